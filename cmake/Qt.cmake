@@ -1,0 +1,1 @@
+find_package(Qt5 REQUIRED COMPONENTS Widgets Test)

@@ -1,0 +1,76 @@
+#pragma once
+// Shapes and the views taken of them. A point answers to IPoint; a multipoint to IMultipoint and
+// IPointCollection; a polyline to IPolyline, ICurve and IPointCollection; a polygon to IPolygon,
+// ICurve, IArea and IPointCollection. Coordinates are X easting/longitude, Y northing/latitude.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Unknown.h"
+
+namespace tarnwick {
+
+class ISpatialReference : public virtual IUnknown {
+public:
+    // Any definition PROJ understands ("EPSG:4326", WKT, a PROJ string); empty when unknown.
+    virtual std::string Definition() = 0;
+    // A short name for messages and listings.
+    virtual std::string Name() = 0;
+};
+
+class IGeometry : public virtual IUnknown {
+public:
+    virtual int32_t GeometryType() = 0;
+    virtual bool IsEmpty() = 0;
+    virtual std::shared_ptr<ISpatialReference> SpatialReference() = 0;
+    // Transforms the shape in place into the reference. Nothing happens when either reference
+    // is unknown or both are the same; a failure raises an error.
+    virtual void Project(const std::shared_ptr<ISpatialReference>& target) = 0;
+    virtual bool ZAware() = 0;
+    virtual bool MAware() = 0;
+};
+
+// One vertex; Z and M are not a number when the shape carries none.
+struct PointZM {
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+    double M = 0;
+};
+
+class IPoint : public virtual IGeometry {
+public:
+    virtual double X() = 0;
+    virtual double Y() = 0;
+    virtual double Z() = 0;
+    virtual double M() = 0;
+};
+
+class IPointCollection : public virtual IUnknown {
+public:
+    virtual int32_t PointCount() = 0;
+    // Index from 0, in stored order; rings are closed by a repeat of their first vertex.
+    virtual PointZM Point(int32_t index) = 0;
+};
+
+class IMultipoint : public virtual IGeometry {};
+
+class ICurve : public virtual IGeometry {
+public:
+    // Length of all paths, or of all ring boundaries of a polygon.
+    virtual double Length() = 0;
+};
+
+class IArea : public virtual IUnknown {
+public:
+    // Planar area, holes subtracted, parts added.
+    virtual double Area() = 0;
+    // The centre of gravity of the area.
+    virtual std::shared_ptr<IPoint> Centroid() = 0;
+};
+
+class IPolyline : public virtual ICurve {};
+class IPolygon : public virtual ICurve {};
+
+} // namespace tarnwick

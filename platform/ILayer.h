@@ -1,0 +1,43 @@
+#pragma once
+// Layers of a map. A group layer answers to IGroupLayer and ICompositeLayer; a feature layer to
+// IFeatureLayer and IFeatureSelection; layers of other kinds (raster) to ILayer alone.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Unknown.h"
+
+namespace tarnwick {
+
+class IFeatureClass;
+class ISelectionSet;
+
+class ILayer : public virtual IUnknown {
+public:
+    // The name shown in the host's table of contents.
+    virtual std::string Name() = 0;
+};
+
+class ICompositeLayer : public virtual IUnknown {
+public:
+    virtual int32_t Count() = 0;
+    virtual std::shared_ptr<ILayer> Layer(int32_t index) = 0;
+};
+
+class IGroupLayer : public virtual ILayer, public virtual ICompositeLayer {};
+
+class IFeatureLayer : public virtual ILayer {
+public:
+    // None when the layer has lost its data source.
+    virtual std::shared_ptr<IFeatureClass> FeatureClass() = 0;
+    virtual bool Selectable() = 0;
+    virtual void SetSelectable(bool selectable) = 0;
+};
+
+class IFeatureSelection : public virtual IUnknown {
+public:
+    virtual std::shared_ptr<ISelectionSet> SelectionSet() = 0;
+};
+
+} // namespace tarnwick

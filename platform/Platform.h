@@ -1,0 +1,46 @@
+#pragma once
+// The services of the platform that the system reaches without an object handed to it: the
+// window system, message boxes, the screen, files, the recorder, the regional settings and the
+// spreadsheet application. A host installs them once on its user-interface thread.
+
+#include <functional>
+#include <memory>
+
+#include "platform/ICallStackRecorder.h"
+#include "platform/ICommonDialog.h"
+#include "platform/IFileSystem.h"
+#include "platform/IMessageBox.h"
+#include "platform/IScreen.h"
+#include "platform/IWindowSystem.h"
+#include "platform/RegionalSettings.h"
+#include "platform/excel/ExcelApplication.h"
+
+namespace tarnwick {
+
+struct PlatformServices {
+    std::shared_ptr<IWindowSystem> windowSystem;
+    std::shared_ptr<IMessageBox> messageBox;
+    std::shared_ptr<IBeep> beep;
+    std::shared_ptr<IScreen> screen;
+    std::shared_ptr<IFileSystem> fileSystem;
+    RegionalSettings regionalSettings;
+    // Creates the Save As dialog control of a form.
+    std::function<std::shared_ptr<ICommonDialog>()> createCommonDialog;
+    // Creates the outside call-stack recorder.
+    std::function<std::shared_ptr<ICallStackRecorder>()> createCallStackRecorder;
+    // Starts a new spreadsheet application.
+    std::function<std::shared_ptr<excel::IApplication>()> createExcelApplication;
+};
+
+// The services of this thread; empty until a host installs them.
+PlatformServices& Platform();
+void InstallPlatform(PlatformServices services);
+
+// Each raises error 91 when the service is not installed.
+IWindowSystem& WindowSystem();
+IMessageBox& MessageBox();
+IBeep& SystemBeep();
+IScreen& Screen();
+IFileSystem& FileSystem();
+
+} // namespace tarnwick

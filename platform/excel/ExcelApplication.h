@@ -1,0 +1,80 @@
+#pragma once
+// The spreadsheet automation model the workbook writer drives: an application, its workbooks,
+// worksheets and one-cell ranges. Every call that the application refuses raises an error.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/FieldValue.h"
+#include "platform/Unknown.h"
+
+namespace tarnwick::excel {
+
+inline constexpr int32_t xlContinuous = 1;
+inline constexpr int32_t xlColorIndexAutomatic = -4105;
+inline constexpr int32_t xlNoChange = 1;
+inline constexpr int32_t kLocaleEnglishUS = 1033;
+
+class IApplication;
+
+class IFont : public virtual IUnknown {
+public:
+    virtual void SetBold(bool bold) = 0;
+    virtual void SetColorIndex(int32_t index) = 0;
+};
+
+class IBorders : public virtual IUnknown {
+public:
+    virtual void SetLineStyle(int32_t style) = 0;
+};
+
+class IInterior : public virtual IUnknown {
+public:
+    virtual void SetColorIndex(int16_t index) = 0;
+};
+
+// A range: one cell, one row or one column.
+class IRange : public virtual IUnknown {
+public:
+    // Text, a double, or a stored field value of any type.
+    virtual void SetValue(const FieldValue& value) = 0;
+    virtual void SetNumberFormat(const std::string& format) = 0;
+    virtual std::shared_ptr<IFont> Font() = 0;
+    virtual std::shared_ptr<IBorders> Borders() = 0;
+    virtual std::shared_ptr<IInterior> Interior() = 0;
+    // On a row range: the cell of that column (from 1).
+    virtual std::shared_ptr<IRange> Cells(int32_t column) = 0;
+    // On a column range: fits the width to everything written in the column.
+    virtual void AutoFit() = 0;
+};
+
+class IWorksheet : public virtual IUnknown {
+public:
+    virtual std::shared_ptr<IApplication> Application() = 0;
+    // Rows and columns from 1.
+    virtual std::shared_ptr<IRange> Cells(int32_t row, int32_t column) = 0;
+    virtual std::shared_ptr<IRange> Rows(int32_t row) = 0;
+    virtual std::shared_ptr<IRange> Columns(int32_t column) = 0;
+};
+
+class IWorkbook : public virtual IUnknown {
+public:
+    virtual std::shared_ptr<IWorksheet> Worksheets(int16_t index) = 0;
+    // Writes the workbook to the file; the format follows the file's extension.
+    virtual void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) = 0;
+};
+
+class IWorkbooks : public virtual IUnknown {
+public:
+    virtual std::shared_ptr<IWorkbook> Add(int32_t locale) = 0;
+};
+
+class IApplication : public virtual IUnknown {
+public:
+    virtual std::shared_ptr<IWorkbooks> Workbooks() = 0;
+    virtual void SetVisible(bool visible, int32_t locale) = 0;
+    virtual bool Visible() = 0;
+};
+
+} // namespace tarnwick::excel

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the sample run use; does nothing for
+# packages already there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config          # compiler and build
+    libgtest-dev googletest                   # unit tests
+    libproj-dev proj-bin proj-data            # projection, and cs2cs for reference figures
+    libgdal-dev gdal-bin python3-gdal         # GIS data, and independent readers in the tests
+    libxlsxwriter-dev                         # .xlsx workbooks
+    qtbase5-dev                               # windows and dialogs
+    python3-xlrd                              # independent .xls reader in the tests
+    libreoffice-calc-nogui                    # independent reader of both workbook formats
+    libxml2-utils                             # xmllint, independent XML reader in the tests
+    python3-shapely                           # GEOS figures for measures in the tests
+    imagemagick                               # identify, to check the command's bitmap
+    xvfb xauth                                # a display for the window tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
