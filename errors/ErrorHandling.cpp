@@ -1,12 +1,12 @@
 #include "errors/ErrorHandling.h"
 
-#include <memory>
-
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ICallStackRecorder.h"
 #include "platform/IMessageBox.h"
 #include "platform/Platform.h"
+
+#include <memory>
 
 namespace tarnwick {
 
@@ -17,7 +17,8 @@ constexpr const char* kReportBoxTitle = "Unexpected Program Error";
 constexpr const char* kReportBoxHead = "An error has occured in the application.   Record the call "
                                        "stack sequence\r\nand the description of the error.\r\n\r\n"
                                        "Error Call Stack Sequence \r\n";
-constexpr const char* kRecorderHead = "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n";
+constexpr const char* kRecorderHead =
+    "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n";
 
 struct ModuleData {
     bool descriptionFormatted = false;
@@ -87,8 +88,12 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
     throw Error(number, ownSource, "\t" + ownEntry + kCrLf + ownDescription);
 }
 
-bool DescriptionFormatted() { return module.descriptionFormatted; }
+bool DescriptionFormatted() {
+    return module.descriptionFormatted;
+}
 
-void ResetErrorHandlingForTests() { module = ModuleData{}; }
+void ResetErrorHandlingForTests() {
+    module = ModuleData{};
+}
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 // The error value of the system: a number, a source and a description, raised as an exception.
-// Adapters turn foreign failures into this value at the place that knows the path, layer or feature.
+// Adapters turn foreign failures into this value at the place that knows the path, layer or
+// feature.
 
 #include <cstdint>
 #include <exception>

@@ -25,6 +25,8 @@ struct Date {
 // Text is UTF-8.
 using FieldValue = std::variant<Null, int16_t, int32_t, int64_t, float, double, std::string, Date>;
 
-inline bool IsNull(const FieldValue& value) { return std::holds_alternative<Null>(value); }
+inline bool IsNull(const FieldValue& value) {
+    return std::holds_alternative<Null>(value);
+}
 
 } // namespace tarnwick

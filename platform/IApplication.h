@@ -1,10 +1,10 @@
 #pragma once
 // The host application and its open document.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

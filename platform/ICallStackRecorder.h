@@ -1,9 +1,9 @@
 #pragma once
 // The outside component that receives call-stack reports.
 
-#include <string>
-
 #include "platform/Unknown.h"
+
+#include <string>
 
 namespace tarnwick {
 

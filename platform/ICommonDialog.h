@@ -1,10 +1,10 @@
 #pragma once
 // The common dialog control, used as the Save As dialog.
 
+#include "platform/Unknown.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

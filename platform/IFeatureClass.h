@@ -1,11 +1,11 @@
 #pragma once
 // A feature class: its shape type, its fields, and searches over its rows.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

@@ -1,12 +1,12 @@
 #pragma once
 // Features, cursors over them, query filters and selection sets.
 
+#include "platform/FieldValue.h"
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/FieldValue.h"
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

@@ -1,11 +1,11 @@
 #pragma once
 // Files: directory lookup, deletion and text files opened for output.
 
+#include "platform/Unknown.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

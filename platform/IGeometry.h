@@ -3,11 +3,11 @@
 // IPointCollection; a polyline to IPolyline, ICurve and IPointCollection; a polygon to IPolygon,
 // ICurve, IArea and IPointCollection. Coordinates are X easting/longitude, Y northing/latitude.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

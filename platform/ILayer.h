@@ -2,11 +2,11 @@
 // Layers of a map. A group layer answers to IGroupLayer and ICompositeLayer; a feature layer to
 // IFeatureLayer and IFeatureSelection; layers of other kinds (raster) to ILayer alone.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A map: its top-level layers in map order and its spatial reference.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 

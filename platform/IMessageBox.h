@@ -1,10 +1,10 @@
 #pragma once
 // Message boxes: OK-only error boxes, the Yes/No question and the warning report box.
 
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/Unknown.h"
 
 namespace tarnwick {
 
@@ -22,7 +22,8 @@ inline constexpr int32_t kNo = 7;
 class IMessageBox : public virtual IUnknown {
 public:
     // Shows the box and waits until the user answers; returns the answer.
-    virtual int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& title) = 0;
+    virtual int32_t MsgBox(const std::string& prompt, int32_t buttons,
+                           const std::string& title) = 0;
 };
 
 class IBeep : public virtual IUnknown {

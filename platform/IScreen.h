@@ -1,9 +1,9 @@
 #pragma once
 // The screen's mouse pointer, which shows the user that long work is under way.
 
-#include <cstdint>
-
 #include "platform/Unknown.h"
+
+#include <cstdint>
 
 namespace tarnwick {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Windows of forms: loading, ownership and showing.
 
-#include <cstdint>
-
 #include "platform/IApplication.h"
 #include "platform/Unknown.h"
+
+#include <cstdint>
 
 namespace tarnwick {
 

@@ -2,10 +2,10 @@
 // 16-bit counters and bounds: a value that does not fit raises error 6, "Overflow", instead of
 // wrapping around.
 
-#include <cstdint>
-
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+
+#include <cstdint>
 
 namespace tarnwick {
 

@@ -9,8 +9,7 @@ namespace {
 
 thread_local PlatformServices services;
 
-template <class T>
-T& Installed(const std::shared_ptr<T>& service, const char* what) {
+template <class T> T& Installed(const std::shared_ptr<T>& service, const char* what) {
     if (!service) {
         Raise(errors::kObjectNotSet, what, errors::kObjectNotSetText);
     }
@@ -19,14 +18,28 @@ T& Installed(const std::shared_ptr<T>& service, const char* what) {
 
 } // namespace
 
-PlatformServices& Platform() { return services; }
+PlatformServices& Platform() {
+    return services;
+}
 
-void InstallPlatform(PlatformServices installed) { services = std::move(installed); }
+void InstallPlatform(PlatformServices installed) {
+    services = std::move(installed);
+}
 
-IWindowSystem& WindowSystem() { return Installed(services.windowSystem, "WindowSystem"); }
-IMessageBox& MessageBox() { return Installed(services.messageBox, "MessageBox"); }
-IBeep& SystemBeep() { return Installed(services.beep, "Beep"); }
-IScreen& Screen() { return Installed(services.screen, "Screen"); }
-IFileSystem& FileSystem() { return Installed(services.fileSystem, "FileSystem"); }
+IWindowSystem& WindowSystem() {
+    return Installed(services.windowSystem, "WindowSystem");
+}
+IMessageBox& MessageBox() {
+    return Installed(services.messageBox, "MessageBox");
+}
+IBeep& SystemBeep() {
+    return Installed(services.beep, "Beep");
+}
+IScreen& Screen() {
+    return Installed(services.screen, "Screen");
+}
+IFileSystem& FileSystem() {
+    return Installed(services.fileSystem, "FileSystem");
+}
 
 } // namespace tarnwick

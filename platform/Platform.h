@@ -3,9 +3,6 @@
 // window system, message boxes, the screen, files, the recorder, the regional settings and the
 // spreadsheet application. A host installs them once on its user-interface thread.
 
-#include <functional>
-#include <memory>
-
 #include "platform/ICallStackRecorder.h"
 #include "platform/ICommonDialog.h"
 #include "platform/IFileSystem.h"
@@ -14,6 +11,9 @@
 #include "platform/IWindowSystem.h"
 #include "platform/RegionalSettings.h"
 #include "platform/excel/ExcelApplication.h"
+
+#include <functional>
+#include <memory>
 
 namespace tarnwick {
 

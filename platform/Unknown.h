@@ -12,8 +12,7 @@ public:
 };
 
 // The object as interface T, or none when it does not implement T.
-template <class T, class U>
-std::shared_ptr<T> QueryInterface(const std::shared_ptr<U>& object) {
+template <class T, class U> std::shared_ptr<T> QueryInterface(const std::shared_ptr<U>& object) {
     return std::dynamic_pointer_cast<T>(object);
 }
 

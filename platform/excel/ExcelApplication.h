@@ -2,12 +2,12 @@
 // The spreadsheet automation model the workbook writer drives: an application, its workbooks,
 // worksheets and one-cell ranges. Every call that the application refuses raises an error.
 
+#include "platform/FieldValue.h"
+#include "platform/Unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/FieldValue.h"
-#include "platform/Unknown.h"
 
 namespace tarnwick::excel {
 

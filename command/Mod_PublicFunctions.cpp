@@ -1,0 +1,106 @@
+#include "command/Mod_PublicFunctions.h"
+
+#include "command/Identity.h"
+#include "dialog/Form.h"
+#include "errors/CaughtError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Int16.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnwick {
+
+namespace {
+
+struct ModuleState {
+    std::shared_ptr<IApplication> application;
+    std::shared_ptr<IMxDocument> document;
+    std::shared_ptr<IMap> focusMap;
+};
+
+thread_local ModuleState state;
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+template <class T> T& Required(const std::shared_ptr<T>& object) {
+    if (!object) {
+        Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
+    }
+    return *object;
+}
+
+} // namespace
+
+std::shared_ptr<IApplication>& gApplication() {
+    return state.application;
+}
+std::shared_ptr<IMxDocument>& gDocument() {
+    return state.document;
+}
+std::shared_ptr<IMap>& gFocusMap() {
+    return state.focusMap;
+}
+
+void CaptureMapContext() {
+    auto document = QueryInterface<IMxDocument>(Required(state.application).Document());
+    if (!document) {
+        Raise(errors::kTypeMismatch, identity::kLibraryTitle, errors::kTypeMismatchText);
+    }
+    state.document = document;
+    state.focusMap = state.document->FocusMap();
+}
+
+std::shared_ptr<IFeatureLayer> FindLayerByName(const std::string& name) {
+    try {
+        IMap& map = Required(state.focusMap);
+        const int16_t last = ToInt16(static_cast<int64_t>(map.LayerCount()) - 1);
+        for (int32_t i = 0; i <= last; ++i) {
+            auto layer = map.Layer(i);
+            if (auto group = QueryInterface<IGroupLayer>(layer)) {
+                auto composite = QueryInterface<ICompositeLayer>(layer);
+                const int16_t lastMember = ToInt16(static_cast<int64_t>(composite->Count()) - 1);
+                for (int32_t j = 0; j <= lastMember; ++j) {
+                    auto member = QueryInterface<IFeatureLayer>(composite->Layer(j));
+                    if (!member) {
+                        continue;
+                    }
+                    if (member->Name() == name) {
+                        return member;
+                    }
+                    member->SetSelectable(false);
+                }
+            } else if (auto featureLayer = QueryInterface<IFeatureLayer>(layer)) {
+                if (UpperCase(featureLayer->Name()) == UpperCase(name)) {
+                    return featureLayer;
+                }
+            }
+        }
+        return nullptr;
+    } catch (...) {
+        ShowErrorBox(CaughtError().Description(), identity::kLibraryTitle);
+        return nullptr;
+    }
+}
+
+bool FileExists(const std::string& path) {
+    return !FileSystem().Dir(path).empty();
+}
+
+void ShowOwnedModeless(Form& form) {
+    const WindowHandle window = form.hWnd();
+    const WindowHandle owner = Required(state.application).hWnd();
+    WindowSystem().SetWindowLongA(window, GWL_HWNDPARENT, owner);
+    form.ShowModeless();
+}
+
+void ShowErrorBox(const std::string& description, const std::string& title) {
+    MessageBox().MsgBox(description, msgbox::kOKOnly, title);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,144 @@
+#include "tests/support/Fakes.h"
+
+#include "errors/ErrorHandling.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
+#include <fnmatch.h>
+
+namespace tarnwick::testing {
+
+int32_t FakeMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
+                               const std::string& title) {
+    shown.push_back({prompt, buttons, title});
+    return (buttons & 7) == msgbox::kYesNo ? yesNoAnswer : msgbox::kOK;
+}
+
+WindowHandle FakeWindowSystem::CreateFormWindow(IForm& form) {
+    const WindowHandle handle = 1000 + ++created;
+    windows[handle] = Window{&form};
+    return handle;
+}
+
+intptr_t FakeWindowSystem::SetWindowLongA(WindowHandle window, int32_t index, intptr_t value) {
+    auto& w = windows.at(window);
+    intptr_t previous = w.owner;
+    if (index == GWL_HWNDPARENT) {
+        w.owner = value;
+    }
+    return previous;
+}
+
+void FakeWindowSystem::ShowModeless(WindowHandle window) {
+    auto& w = windows.at(window);
+    w.shown = true;
+    ++w.showCount;
+}
+
+void FakeWindowSystem::Close(WindowHandle window) {
+    IForm* form = windows.at(window).form;
+    windows.erase(window);
+    form->WindowClosed();
+}
+
+void FakeRecorder::RecordReport(const std::string& text) {
+    if (failRecord) {
+        Raise(errors::kRecorderError, "FakeRecorder", "The recorder refused the report.");
+    }
+    reports.push_back(text);
+}
+
+void FakeRecorder::SetReportFlag(bool flag) {
+    flags.push_back(flag);
+}
+
+std::string FakeFileSystem::Dir(const std::string& path) {
+    for (const auto& [name, content] : files) {
+        if (fnmatch(path.c_str(), name.c_str(), FNM_PATHNAME) == 0) {
+            return name.substr(name.find_last_of('/') + 1);
+        }
+    }
+    return {};
+}
+
+void FakeFileSystem::Kill(const std::string& path) {
+    if (files.erase(path) == 0) {
+        Raise(errors::kFileNotFound, "FakeFileSystem", "File not found: " + path);
+    }
+    killed.push_back(path);
+}
+
+namespace {
+
+class FakeTextOutput final : public ITextOutput {
+public:
+    FakeTextOutput(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    void WriteLine(std::string_view bytes) override {
+        if (!open_) {
+            Raise(errors::kBadFileName, "FakeFileSystem", "The file is not open: " + path_);
+        }
+        ++fs_.writes;
+        if (fs_.failAtWrite != 0 && fs_.writes == fs_.failAtWrite) {
+            Raise(errors::kDiskFull, "FakeFileSystem", "Disk full while writing " + path_);
+        }
+        fs_.files[path_].append(bytes).append("\r\n");
+    }
+    void Close() override {
+        if (!open_) {
+            return;
+        }
+        open_ = false;
+        --fs_.openOutputs;
+        if (fs_.failAtClose) {
+            Raise(errors::kDiskFull, "FakeFileSystem", "Disk full while closing " + path_);
+        }
+    }
+    bool IsOpen() override { return open_; }
+    ~FakeTextOutput() override {
+        if (open_) {
+            --fs_.openOutputs;
+        }
+    }
+
+private:
+    FakeFileSystem& fs_;
+    std::string path_;
+    bool open_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<ITextOutput> FakeFileSystem::OpenForOutput(const std::string& path) {
+    if (failOpen || path.find("/missing/") != std::string::npos) {
+        Raise(errors::kPathNotFound, "FakeFileSystem", "Path not found: " + path);
+    }
+    files[path].clear();
+    ++openOutputs;
+    return std::make_unique<FakeTextOutput>(*this, path);
+}
+
+FakePlatform::FakePlatform() : previous_(Platform()) {
+    ResetErrorHandlingForTests();
+    Install();
+}
+
+void FakePlatform::Install() {
+    services.windowSystem = windows;
+    services.messageBox = messageBox;
+    services.beep = beep;
+    services.screen = screen;
+    services.fileSystem = files;
+    services.createCommonDialog = [this] { return saveDialog; };
+    services.createCallStackRecorder = [this] {
+        ++recordersCreated;
+        return recorder;
+    };
+    InstallPlatform(services);
+}
+
+FakePlatform::~FakePlatform() {
+    InstallPlatform(previous_);
+    ResetErrorHandlingForTests();
+}
+
+} // namespace tarnwick::testing
