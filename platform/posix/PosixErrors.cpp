@@ -1,0 +1,121 @@
+#include "platform/posix/PosixErrors.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/Int16.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace tarnwick::posix {
+
+namespace {
+
+constexpr const char* kBadFileNameText = "Bad file name or number";
+constexpr const char* kFileNotFoundText = "File not found";
+constexpr const char* kDeviceIoErrorText = "Device I/O error";
+constexpr const char* kDiskFullText = "Disk full";
+constexpr const char* kPermissionDeniedText = "Permission denied";
+constexpr const char* kPathFileAccessErrorText = "Path/File access error";
+constexpr const char* kPathNotFoundText = "Path not found";
+
+bool ActsOnData(FileOperation operation) {
+    return operation == FileOperation::Write || operation == FileOperation::Close;
+}
+
+int32_t NumberFor(int errnum, FileOperation operation) {
+    switch (errnum) {
+    case ENOENT:
+        // Creating a file only fails this way when its folder is missing.
+        return operation == FileOperation::Delete ? errors::kFileNotFound : errors::kPathNotFound;
+    case ENOTDIR:
+    case ELOOP:
+        return errors::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return errors::kPathFileAccessError;
+    case EBUSY:
+    case ETXTBSY:
+        // Another program holds the file, as a locked file is reported.
+        return errors::kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return errors::kDiskFull;
+    case EIO:
+    case EPIPE:
+        return errors::kDeviceIoError;
+    case ENAMETOOLONG:
+    case EILSEQ:
+        return errors::kBadFileName;
+    case EINVAL:
+        return ActsOnData(operation) ? errors::kDeviceIoError : errors::kBadFileName;
+    default:
+        return errors::kPathFileAccessError;
+    }
+}
+
+const char* TextFor(int32_t number) {
+    switch (number) {
+    case errors::kBadFileName:
+        return kBadFileNameText;
+    case errors::kFileNotFound:
+        return kFileNotFoundText;
+    case errors::kDeviceIoError:
+        return kDeviceIoErrorText;
+    case errors::kDiskFull:
+        return kDiskFullText;
+    case errors::kPermissionDenied:
+        return kPermissionDeniedText;
+    case errors::kPathNotFound:
+        return kPathNotFoundText;
+    default:
+        return kPathFileAccessErrorText;
+    }
+}
+
+const char* VerbFor(FileOperation operation) {
+    switch (operation) {
+    case FileOperation::Lookup:
+        return "look up";
+    case FileOperation::Delete:
+        return "delete";
+    case FileOperation::Create:
+        return "create";
+    case FileOperation::Write:
+        return "write to";
+    case FileOperation::Close:
+        return "close";
+    }
+    return "use";
+}
+
+} // namespace
+
+Error FileError(int errnum, FileOperation operation, const std::string& path) {
+    const int32_t number = NumberFor(errnum, operation);
+    return Error(number, kSystemSource,
+                 std::string(TextFor(number)) + ": cannot " + VerbFor(operation) + " '" + path +
+                     "' (" + std::strerror(errnum) + ")");
+}
+
+void RaiseFileError(int errnum, FileOperation operation, const std::string& path) {
+    throw FileError(errnum, operation, path);
+}
+
+Error BadFileName(const std::string& path, std::string_view reason) {
+    return Error(errors::kBadFileName, kSystemSource,
+                 std::string(kBadFileNameText) + ": '" + path + "' (" + std::string(reason) + ")");
+}
+
+void CheckFileName(const std::string& path) {
+    if (path.empty()) {
+        throw BadFileName(path, "the file name is empty");
+    }
+    if (path.find('\0') != std::string::npos) {
+        throw BadFileName(path, "the file name holds a NUL character");
+    }
+}
+
+} // namespace tarnwick::posix
