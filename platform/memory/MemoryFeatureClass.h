@@ -18,8 +18,11 @@ namespace tarnwick::memory {
 using ShapeFactory = std::function<std::shared_ptr<IGeometry>()>;
 
 struct FieldDef {
+    FieldDef(std::string fieldName, int32_t fieldType = field_type::kString,
+             std::string aliasName = {})
+        : name(std::move(fieldName)), type(fieldType), alias(std::move(aliasName)) {}
     std::string name;
-    int32_t type = field_type::kString;
+    int32_t type;
     std::string alias; // empty: the same as the name
 };
 
