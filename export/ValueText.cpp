@@ -1,0 +1,239 @@
+#include "export/ValueText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace tarnwick {
+
+namespace {
+
+// The significant digits of a rounded number and its decimal exponent: d.ddd × 10^exponent.
+struct Decimal {
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// Rounds to `significant` digits through to_chars, which rounds correctly, and drops trailing
+// zeros so that the exponent-range test below sees the rounded value.
+template <typename T> Decimal RoundToDigits(T value, int significant) {
+    char buffer[48];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::scientific, significant - 1);
+    Decimal decimal;
+    const char* p = buffer;
+    if (*p == '-') {
+        decimal.negative = true;
+        ++p;
+    }
+    for (; p != result.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            decimal.digits[decimal.count++] = *p;
+        }
+    }
+    ++p; // 'e'
+    if (*p == '+') {
+        ++p;
+    }
+    std::from_chars(p, result.ptr, decimal.exponent);
+    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0') {
+        --decimal.count;
+    }
+    return decimal;
+}
+
+void AppendInteger(std::string& out, int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendPadded(std::string& out, int32_t value, int width) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto length = static_cast<int>(result.ptr - buffer);
+    if (value >= 0 && length < width) {
+        out.append(static_cast<size_t>(width - length), '0');
+    }
+    out.append(buffer, result.ptr);
+}
+
+void AppendDigitRun(std::string& out, const Decimal& decimal, int from, int to) {
+    out.append(decimal.digits + from, decimal.digits + to);
+}
+
+template <typename T>
+void AppendNumber(std::string& out, T value, int significant, int plainExponentLimit,
+                  std::string_view separator) {
+    if (!std::isfinite(value)) {
+        return;
+    }
+    if (value == 0) {
+        out += '0'; // also for -0
+        return;
+    }
+    const Decimal d = RoundToDigits(value, significant);
+    if (d.negative) {
+        out += '-';
+    }
+    if (d.exponent >= -5 && d.exponent < plainExponentLimit) {
+        if (d.exponent < 0) {
+            out += '0';
+            out += separator;
+            out.append(static_cast<size_t>(-d.exponent - 1), '0');
+            AppendDigitRun(out, d, 0, d.count);
+            return;
+        }
+        const int integerDigits = d.exponent + 1;
+        if (d.count <= integerDigits) {
+            AppendDigitRun(out, d, 0, d.count);
+            out.append(static_cast<size_t>(integerDigits - d.count), '0');
+            return;
+        }
+        AppendDigitRun(out, d, 0, integerDigits);
+        out += separator;
+        AppendDigitRun(out, d, integerDigits, d.count);
+        return;
+    }
+    out += d.digits[0];
+    if (d.count > 1) {
+        out += separator;
+        AppendDigitRun(out, d, 1, d.count);
+    }
+    out += 'E';
+    out += d.exponent < 0 ? '-' : '+';
+    AppendPadded(out, d.exponent < 0 ? -d.exponent : d.exponent, 2);
+}
+
+bool IsZeroDate(const Date& date) {
+    return date.year == 1899 && date.month == 12 && date.day == 30;
+}
+
+bool IsMidnight(const Date& date) {
+    return date.hour == 0 && date.minute == 0 && date.second == 0;
+}
+
+// The strftime directives regional formats use, done by hand: the process locale is not the
+// user's, and only the C locales are installed anyway. Unknown directives stay as written.
+void AppendDateFormatted(std::string& out, const Date& date, std::string_view format) {
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            out += format[i];
+            continue;
+        }
+        const char directive = format[++i];
+        switch (directive) {
+        case 'd':
+            AppendPadded(out, date.day, 2);
+            break;
+        case 'm':
+            AppendPadded(out, date.month, 2);
+            break;
+        case 'Y':
+            AppendPadded(out, date.year, 4);
+            break;
+        case 'y':
+            AppendPadded(out, (date.year % 100 + 100) % 100, 2);
+            break;
+        case 'H':
+            AppendPadded(out, date.hour, 2);
+            break;
+        case 'M':
+            AppendPadded(out, date.minute, 2);
+            break;
+        case 'S':
+            AppendPadded(out, date.second, 2);
+            break;
+        case 'I':
+            AppendPadded(out, date.hour % 12 == 0 ? 12 : date.hour % 12, 2);
+            break;
+        case 'p':
+            out += date.hour < 12 ? "AM" : "PM";
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += directive;
+            break;
+        }
+    }
+}
+
+void AppendDateText(std::string& out, const Date& date, const RegionalSettings& settings) {
+    // The zero date stands for a time of day alone, so it keeps its time even at midnight.
+    const bool showDate = !IsZeroDate(date);
+    const bool showTime = !showDate || !IsMidnight(date);
+    if (showDate) {
+        AppendDateFormatted(out, date, settings.shortDateFormat);
+    }
+    if (showDate && showTime) {
+        out += ' ';
+    }
+    if (showTime) {
+        AppendDateFormatted(out, date, settings.longTimeFormat);
+    }
+}
+
+} // namespace
+
+void AppendNumberText(std::string& out, double value, std::string_view decimalSeparator) {
+    AppendNumber(out, value, 15, 15, decimalSeparator);
+}
+
+void AppendNumberText(std::string& out, float value, std::string_view decimalSeparator) {
+    AppendNumber(out, value, 7, 7, decimalSeparator);
+}
+
+std::string NumberText(double value, std::string_view decimalSeparator) {
+    std::string out;
+    AppendNumberText(out, value, decimalSeparator);
+    return out;
+}
+
+std::string NumberText(float value, std::string_view decimalSeparator) {
+    std::string out;
+    AppendNumberText(out, value, decimalSeparator);
+    return out;
+}
+
+void AppendMeasureText(std::string& out, double value) {
+    AppendNumberText(out, value, ".");
+}
+
+std::string MeasureText(double value) {
+    std::string out;
+    AppendMeasureText(out, value);
+    return out;
+}
+
+void AppendValueText(std::string& out, const FieldValue& value, const RegionalSettings& settings) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, Null>) {
+                // Null has no text.
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                out += v;
+            } else if constexpr (std::is_same_v<V, Date>) {
+                AppendDateText(out, v, settings);
+            } else if constexpr (std::is_floating_point_v<V>) {
+                AppendNumberText(out, v, settings.decimalSeparator);
+            } else {
+                AppendInteger(out, v);
+            }
+        },
+        value);
+}
+
+std::string ValueText(const FieldValue& value, const RegionalSettings& settings) {
+    std::string out;
+    AppendValueText(out, value, settings);
+    return out;
+}
+
+} // namespace tarnwick

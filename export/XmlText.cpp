@@ -1,0 +1,351 @@
+#include "export/XmlText.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Decodes the character at text[i] and moves i past it. An ill-formed sequence gives kInvalid
+// and is skipped by its maximal subpart, so one broken character costs one U+FFFD. Encoded
+// surrogates (ED A0..BF ..) are decoded as such, one unit each, for the caller to reject.
+char32_t DecodeNext(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    int trailing = 0;
+    char32_t cp = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        cp = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        cp = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return kInvalid;
+    }
+    for (int k = 0; k < trailing; ++k) {
+        if (i == text.size()) {
+            return kInvalid;
+        }
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (next < low || next > high) {
+            return kInvalid;
+        }
+        low = 0x80;
+        high = 0xBF;
+        cp = (cp << 6) | (next & 0x3F);
+        ++i;
+    }
+    return cp;
+}
+
+bool IsSurrogate(char32_t cp) {
+    return cp >= 0xD800 && cp <= 0xDFFF;
+}
+
+// The Char production of XML 1.0.
+bool IsXmlChar(char32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// NameStartChar of XML 1.0 fifth edition, without the colon.
+bool IsNameStartChar(char32_t cp) {
+    return (cp >= 'A' && cp <= 'Z') || cp == '_' || (cp >= 'a' && cp <= 'z') ||
+           (cp >= 0xC0 && cp <= 0xD6) || (cp >= 0xD8 && cp <= 0xF6) ||
+           (cp >= 0xF8 && cp <= 0x2FF) || (cp >= 0x370 && cp <= 0x37D) ||
+           (cp >= 0x37F && cp <= 0x1FFF) || (cp >= 0x200C && cp <= 0x200D) ||
+           (cp >= 0x2070 && cp <= 0x218F) || (cp >= 0x2C00 && cp <= 0x2FEF) ||
+           (cp >= 0x3001 && cp <= 0xD7FF) || (cp >= 0xF900 && cp <= 0xFDCF) ||
+           (cp >= 0xFDF0 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t cp) {
+    return IsNameStartChar(cp) || cp == '-' || cp == '.' || (cp >= '0' && cp <= '9') ||
+           cp == 0xB7 || (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x203F && cp <= 0x2040);
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int HexValue(char c) {
+    return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendDecimal(std::string& out, uint32_t value) {
+    char buffer[12];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendNameEscape(std::string& out, char32_t cp) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    const int digits = cp > 0xFFFF ? 8 : 4;
+    out += "_x";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        out += kHex[(cp >> shift) & 0xF];
+    }
+    out += '_';
+}
+
+// Whether name[i..] would be read back as the rest of an escape after a "_". Four hex digits
+// are enough to say so: whatever follows them, an escape of our own starts with "_", which is
+// no hex digit, so this test also guards the eight-digit form.
+bool LooksLikeEscapeRest(std::string_view name, size_t i) {
+    if (name.size() - i < 5 || name[i] != 'x') {
+        return false;
+    }
+    for (size_t k = 1; k <= 4; ++k) {
+        if (!IsHexDigit(name[i + k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads _xHHHH_ or _xHHHHHHHH_ at name[i]; gives the character and its length, or kInvalid.
+char32_t ReadNameEscape(std::string_view name, size_t i, size_t& length) {
+    for (const size_t digits : {size_t{4}, size_t{8}}) {
+        if (name.size() - i < digits + 3 || name[i + 1] != 'x' || name[i + digits + 2] != '_') {
+            continue;
+        }
+        char32_t cp = 0;
+        bool hex = true;
+        for (size_t k = 0; k < digits && hex; ++k) {
+            hex = IsHexDigit(name[i + 2 + k]);
+            cp = cp << 4 | static_cast<char32_t>(hex ? HexValue(name[i + 2 + k]) : 0);
+        }
+        if (hex && cp <= 0x10FFFF && !IsSurrogate(cp)) {
+            length = digits + 3;
+            return cp;
+        }
+    }
+    return kInvalid;
+}
+
+// Windows-1251 bytes 0x80..0xFF; 0x98 has no character.
+constexpr std::array<char16_t, 128> kWindows1251 = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, // C0
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, // C8
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, // D0
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, // D8
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, // E0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, // E8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, // F0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
+};
+
+// The reverse of the table, by Unicode block: each lookup is one index, not a search.
+template <char32_t First, size_t Size> struct ReverseBlock {
+    static constexpr char32_t first = First;
+    std::array<uint8_t, Size> bytes{};
+    constexpr ReverseBlock() {
+        for (size_t b = 0; b < kWindows1251.size(); ++b) {
+            const char32_t cp = kWindows1251[b];
+            if (cp != 0 && cp >= First && cp - First < Size) {
+                bytes[cp - First] = static_cast<uint8_t>(0x80 + b);
+            }
+        }
+    }
+    constexpr uint8_t operator()(char32_t cp) const {
+        return cp >= First && cp - First < Size ? bytes[cp - First] : 0;
+    }
+};
+
+constexpr ReverseBlock<0x00A0, 0x20> kLatin1Block;
+constexpr ReverseBlock<0x0400, 0xA0> kCyrillicBlock;
+constexpr ReverseBlock<0x2010, 0x120> kPunctuationBlock;
+
+constexpr uint8_t Windows1251Byte(char32_t cp) {
+    if (cp < 0x0400) {
+        return kLatin1Block(cp);
+    }
+    if (cp < 0x2000) {
+        return kCyrillicBlock(cp);
+    }
+    return kPunctuationBlock(cp);
+}
+
+constexpr bool EveryCharacterHasItsByte() {
+    for (size_t b = 0; b < kWindows1251.size(); ++b) {
+        if (kWindows1251[b] != 0 && Windows1251Byte(kWindows1251[b]) != 0x80 + b) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryCharacterHasItsByte(), "a windows-1251 character falls outside the blocks");
+
+} // namespace
+
+void AppendXmlEscaped(std::string& out, std::string_view utf8) {
+    size_t runStart = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"') {
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            const char32_t cp = DecodeNext(utf8, i);
+            if (IsXmlChar(cp)) {
+                continue;
+            }
+            out.append(utf8.substr(runStart, start - runStart));
+            out += kReplacementUtf8;
+            runStart = i;
+            continue;
+        }
+        out.append(utf8.substr(runStart, i - runStart));
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += kReplacementUtf8;
+            break;
+        }
+        runStart = ++i;
+    }
+    out.append(utf8.substr(runStart));
+}
+
+std::string XmlName(std::string_view utf8) {
+    if (utf8.empty()) {
+        return "_";
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const size_t start = i;
+        char32_t cp = DecodeNext(utf8, i);
+        if (cp == kInvalid || IsSurrogate(cp)) {
+            cp = kReplacement;
+        }
+        // A character reference cannot stand in a name, so what the code page lacks is escaped;
+        // so are its letterlike symbols (€ № ™), which readers of the older name rules reject.
+        const bool fits = (start == 0 ? IsNameStartChar(cp) : IsNameChar(cp)) &&
+                          (cp < 0x80 || (Windows1251Byte(cp) != 0 && cp < 0x2000));
+        if (fits && !(cp == '_' && LooksLikeEscapeRest(utf8, i))) {
+            out.append(utf8.substr(start, i - start));
+        } else {
+            AppendNameEscape(out, cp);
+        }
+    }
+    return out;
+}
+
+std::string XmlNameDecode(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t i = 0;
+    while (i < name.size()) {
+        size_t length = 0;
+        const char32_t cp = name[i] == '_' ? ReadNameEscape(name, i, length) : kInvalid;
+        if (cp == kInvalid) {
+            out += name[i++];
+            continue;
+        }
+        AppendUtf8(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+void AppendWindows1251(std::string& out, std::string_view utf8) {
+    size_t runStart = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        out.append(utf8.substr(runStart, i - runStart));
+        char32_t cp = DecodeNext(utf8, i);
+        if (cp == kInvalid || IsSurrogate(cp)) {
+            cp = kReplacement;
+        }
+        if (const uint8_t byte = Windows1251Byte(cp); byte != 0) {
+            out += static_cast<char>(byte);
+        } else {
+            out += "&#";
+            AppendDecimal(out, cp);
+            out += ';';
+        }
+        runStart = i;
+    }
+    out.append(utf8.substr(runStart));
+}
+
+std::string Utf8ToWindows1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    AppendWindows1251(out, utf8);
+    return out;
+}
+
+} // namespace tarnwick

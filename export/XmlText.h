@@ -1,0 +1,32 @@
+#pragma once
+// The text pieces of the XML output: escaped attribute values, field names made into valid XML
+// names, and the conversion of finished UTF-8 lines to windows-1251 with character references.
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Appends utf8 as the content of a double-quoted attribute value. TAB, LF and CR become character
+// references so a parser's normalisation does not turn them into blanks; characters XML 1.0
+// forbids (other C0 controls, U+FFFE, U+FFFF, surrogates, invalid UTF-8) become U+FFFD.
+void AppendXmlEscaped(std::string& out, std::string_view utf8);
+
+// A field name as a valid XML name that survives the windows-1251 conversion: each character
+// that may not stand at its place, that windows-1251 lacks (a character reference is not
+// allowed in a name) or that older name rules reject (€ № ™), becomes _xHHHH_ (_xHHHHHHHH_ above
+// U+FFFF), uppercase hex of the code point; a "_" that would be read as the start of such an escape
+// becomes _x005F_. The colon is escaped too, because namespace-aware readers take it for a prefix.
+// An empty name becomes "_"; invalid UTF-8 and surrogates become U+FFFD, escaped.
+std::string XmlName(std::string_view utf8);
+
+// The inverse of XmlName: every _xHHHH_ and _xHHHHHHHH_ replaced by its character.
+std::string XmlNameDecode(std::string_view name);
+
+// Every character windows-1251 has becomes its byte, every other one "&#N;" (decimal), and
+// invalid UTF-8 or a surrogate "&#65533;". ASCII passes unchanged, so whole lines of markup may
+// go through it.
+std::string Utf8ToWindows1251(std::string_view utf8);
+void AppendWindows1251(std::string& out, std::string_view utf8);
+
+} // namespace tarnwick

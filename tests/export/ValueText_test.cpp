@@ -1,0 +1,195 @@
+#include "export/ValueText.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <ostream>
+
+namespace tarnwick {
+namespace {
+
+const RegionalSettings kEnglish{};
+const RegionalSettings kGerman{",", "%d.%m.%Y", "%H:%M:%S"};
+const RegionalSettings kTwelveHour{".", "%Y-%m-%d", "%I:%M:%S %p"};
+
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+struct NumberCase {
+    const char* name;
+    double value;
+    const char* separator;
+    const char* expected;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NumberTextDouble : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextDouble, ShowsFifteenSignificantDigits) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(NumberText(c.value, c.separator), c.expected);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextDouble,
+    testing::Values(
+        NumberCase{"Fraction", 1250.5, ".", "1250.5"},
+        NumberCase{"CommaSeparator", 1250.5, ",", "1250,5"},
+        NumberCase{"WholeNumberHasNoSeparator", 150.0, ",", "150"},
+        NumberCase{"WholeNumberKeepsItsZeros", 100000.0, ".", "100000"},
+        NumberCase{"Negative", -0.25, ".", "-0.25"},
+        NumberCase{"BinaryNoiseRoundedAway", 0.1 + 0.2, ".", "0.3"},
+        NumberCase{"OneThird", 1.0 / 3.0, ".", "0.333333333333333"},
+        NumberCase{"TwoThirdsRoundsUp", 2.0 / 3.0, ",", "0,666666666666667"},
+        NumberCase{"Zero", 0.0, ".", "0"}, NumberCase{"NegativeZero", -0.0, ".", "0"},
+        NumberCase{"LargestPlain", 999999999999999.0, ".", "999999999999999"},
+        NumberCase{"RoundingReachesExponentForm", 999999999999999.9, ".", "1E+15"},
+        NumberCase{"OneE15", 1e15, ".", "1E+15"},
+        NumberCase{"NegativeLarge", -1.5e15, ".", "-1.5E+15"},
+        NumberCase{"LargeRoundedTo15Digits", 123456789012345678.0, ".", "1.23456789012346E+17"},
+        NumberCase{"ExponentMantissaUsesSeparator", 1.5e21, ",", "1,5E+21"},
+        NumberCase{"ThreeDigitExponent", 1e100, ".", "1E+100"},
+        NumberCase{"SmallestPlain", 0.00001, ".", "0.00001"},
+        NumberCase{"SmallPlainWithDigits", 0.000012345, ",", "0,000012345"},
+        NumberCase{"RoundingReachesPlainForm", 0.0000099999999999999999, ".", "0.00001"},
+        NumberCase{"JustBelowPlain", 0.0000099999, ".", "9.9999E-06"},
+        NumberCase{"SmallExponent", 1e-7, ".", "1E-07"},
+        NumberCase{"NegativeSmall", -2.5e-10, ".", "-2.5E-10"},
+        NumberCase{"Subnormal", 5e-324, ".", "4.94065645841247E-324"},
+        NumberCase{"NaNIsEmpty", kNaN, ".", ""}, NumberCase{"InfinityIsEmpty", kInf, ".", ""},
+        NumberCase{"NegativeInfinityIsEmpty", -kInf, ".", ""}),
+    CaseName<NumberCase>);
+
+struct SingleCase {
+    const char* name;
+    float value;
+    const char* expected;
+};
+
+void PrintTo(const SingleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NumberTextSingle : public testing::TestWithParam<SingleCase> {};
+
+TEST_P(NumberTextSingle, ShowsSevenSignificantDigits) {
+    const SingleCase& c = GetParam();
+    EXPECT_EQ(NumberText(c.value, ","), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextSingle,
+    testing::Values(
+        SingleCase{"Half", 2.5f, "2,5"}, SingleCase{"OneTenth", 0.1f, "0,1"},
+        SingleCase{"Pi", 3.14159265f, "3,141593"}, SingleCase{"OneThird", 1.0f / 3.0f, "0,3333333"},
+        SingleCase{"NegativeZero", -0.0f, "0"}, SingleCase{"LargestPlain", 9999999.0f, "9999999"},
+        SingleCase{"EightDigitsGoToExponent", 12345678.0f, "1,234568E+07"},
+        SingleCase{"TwoPow24", 16777216.0f, "1,677722E+07"}, SingleCase{"Small", 1e-7f, "1E-07"},
+        SingleCase{"NaNIsEmpty", std::numeric_limits<float>::quiet_NaN(), ""}),
+    CaseName<SingleCase>);
+
+TEST(MeasureText, UsesPointWhateverTheSettings) {
+    EXPECT_EQ(MeasureText(1250.5), "1250.5");
+    EXPECT_EQ(MeasureText(-37.8136), "-37.8136");
+    EXPECT_EQ(MeasureText(4.2e-9), "4.2E-09");
+    EXPECT_EQ(MeasureText(kNaN), "");
+}
+
+TEST(NumberText, AppendVariantsKeepWhatIsThere) {
+    std::string out = "x=";
+    AppendNumberText(out, 0.5, ",");
+    out += ";y=";
+    AppendNumberText(out, 2.5f, ",");
+    out += ";z=";
+    AppendMeasureText(out, kNaN);
+    out += ";v=";
+    AppendValueText(out, FieldValue{int16_t{-7}}, kGerman);
+    EXPECT_EQ(out, "x=0,5;y=2,5;z=;v=-7");
+}
+
+struct ValueCase {
+    const char* name;
+    FieldValue value;
+    const RegionalSettings* settings;
+    const char* expected;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ValueTextCases : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueTextCases, ConvertsAsTheDefaultConversionDoes) {
+    const ValueCase& c = GetParam();
+    EXPECT_EQ(ValueText(c.value, *c.settings), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueTextCases,
+    testing::Values(
+        ValueCase{"NullIsEmpty", Null{}, &kEnglish, ""},
+        ValueCase{"StringUnchanged", std::string("Главная ул. 5, \"A\"\t1,5"), &kGerman,
+                  "Главная ул. 5, \"A\"\t1,5"},
+        ValueCase{"EmptyString", std::string(), &kEnglish, ""},
+        ValueCase{"Int16Min", int16_t{-32768}, &kGerman, "-32768"},
+        ValueCase{"Int32Max", int32_t{2147483647}, &kGerman, "2147483647"},
+        ValueCase{"Int64Min", std::numeric_limits<int64_t>::min(), &kEnglish,
+                  "-9223372036854775808"},
+        ValueCase{"SingleWithRegionalSeparator", 2.5f, &kGerman, "2,5"},
+        ValueCase{"SingleNotWidenedToDoubleDigits", 0.1f, &kEnglish, "0.1"},
+        ValueCase{"DoubleWithRegionalSeparator", 1250.5, &kGerman, "1250,5"},
+        ValueCase{"DateAndTime", Date{2024, 3, 5, 14, 7, 9}, &kEnglish, "03/05/2024 14:07:09"},
+        ValueCase{"MidnightShowsDateOnly", Date{2024, 3, 5, 0, 0, 0}, &kGerman, "05.03.2024"},
+        ValueCase{"OneSecondPastMidnight", Date{2024, 3, 5, 0, 0, 1}, &kGerman,
+                  "05.03.2024 00:00:01"},
+        ValueCase{"ZeroDateShowsTimeOnly", Date{1899, 12, 30, 14, 7, 9}, &kGerman, "14:07:09"},
+        ValueCase{"ZeroDateAtMidnightShowsMidnight", Date{}, &kEnglish, "00:00:00"},
+        ValueCase{"DayBeforeZeroDateIsADate", Date{1899, 12, 29, 0, 0, 0}, &kEnglish, "12/29/1899"},
+        ValueCase{"TwelveHourAfterMidnight", Date{2001, 1, 2, 0, 30, 0}, &kTwelveHour,
+                  "2001-01-02 12:30:00 AM"},
+        ValueCase{"TwelveHourNoon", Date{2001, 1, 2, 12, 0, 1}, &kTwelveHour,
+                  "2001-01-02 12:00:01 PM"},
+        ValueCase{"TwelveHourEvening", Date{1899, 12, 30, 23, 59, 59}, &kTwelveHour, "11:59:59 PM"},
+        ValueCase{"EarlyYearPaddedToFourDigits", Date{100, 1, 1, 0, 0, 0}, &kEnglish,
+                  "01/01/0100"}),
+    CaseName<ValueCase>);
+
+struct FormatCase {
+    const char* name;
+    const char* dateFormat;
+    const char* expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DateFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(DateFormats, FollowTheRegionalForm) {
+    const FormatCase& c = GetParam();
+    const RegionalSettings settings{".", c.dateFormat, "%H.%M"};
+    EXPECT_EQ(ValueText(Date{2005, 11, 7, 8, 4, 0}, settings), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateFormats,
+                         testing::Values(FormatCase{"TwoDigitYear", "%d/%m/%y", "07/11/05 08.04"},
+                                         FormatCase{"Iso", "%Y-%m-%d", "2005-11-07 08.04"},
+                                         FormatCase{"LiteralTextAndPercent", "Day %d of %m, 100%%",
+                                                    "Day 07 of 11, 100% 08.04"},
+                                         FormatCase{"UnknownDirectiveKept", "%d %Q", "07 %Q 08.04"},
+                                         FormatCase{"TrailingPercentKept", "%Y%", "2005% 08.04"},
+                                         FormatCase{"NonAsciiLiteral", "%d. %m. %Y г.",
+                                                    "07. 11. 2005 г. 08.04"}),
+                         CaseName<FormatCase>);
+
+} // namespace
+} // namespace tarnwick
