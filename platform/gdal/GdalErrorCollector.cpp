@@ -1,0 +1,55 @@
+#include "platform/gdal/GdalErrorCollector.h"
+
+#include <cpl_error.h>
+
+namespace tarnwick::gdal {
+
+namespace {
+void Append(std::string& text, const char* message) {
+    if (!text.empty()) {
+        text += "; ";
+    }
+    text += message != nullptr ? message : "";
+}
+} // namespace
+
+GdalErrorCollector::GdalErrorCollector() {
+    CPLPushErrorHandlerEx(
+        [](CPLErr level, CPLErrorNum number, const char* message) {
+            Collect(static_cast<int>(level), number, message);
+        },
+        this);
+}
+
+GdalErrorCollector::~GdalErrorCollector() {
+    CPLPopErrorHandler();
+}
+
+void GdalErrorCollector::Collect(int level, int /*number*/, const char* message) {
+    auto* self = static_cast<GdalErrorCollector*>(CPLGetErrorHandlerUserData());
+    if (self == nullptr || level == CE_Debug || level == CE_None) {
+        return;
+    }
+    self->Add(level == CE_Failure || level == CE_Fatal, message);
+}
+
+void GdalErrorCollector::Add(bool failure, const char* message) {
+    if (failure) {
+        failed_ = true;
+        Append(failures_, message);
+    } else {
+        Append(warnings_, message);
+    }
+}
+
+std::string GdalErrorCollector::Message() const {
+    if (!failures_.empty()) {
+        return failures_;
+    }
+    if (!warnings_.empty()) {
+        return warnings_;
+    }
+    return "unknown error";
+}
+
+} // namespace tarnwick::gdal

@@ -1,0 +1,34 @@
+#pragma once
+// Collects the messages GDAL reports while it is in scope, so that they reach the user inside our
+// error value instead of being printed on standard error.
+
+#include <string>
+
+namespace tarnwick::gdal {
+
+// The source of the errors this map model raises.
+inline constexpr const char* kGdalSource = "GDAL";
+
+class GdalErrorCollector {
+public:
+    GdalErrorCollector();
+    ~GdalErrorCollector();
+    GdalErrorCollector(const GdalErrorCollector&) = delete;
+    GdalErrorCollector& operator=(const GdalErrorCollector&) = delete;
+
+    // Whether a failure (not a warning) was reported.
+    bool Failed() const { return failed_; }
+    // The failures reported, or the warnings when there was none, joined by "; "; "unknown error"
+    // when GDAL said nothing.
+    std::string Message() const;
+
+private:
+    static void Collect(int level, int number, const char* message);
+    void Add(bool failure, const char* message);
+
+    bool failed_ = false;
+    std::string failures_;
+    std::string warnings_;
+};
+
+} // namespace tarnwick::gdal

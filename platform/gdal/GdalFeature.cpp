@@ -1,0 +1,74 @@
+#include "platform/gdal/GdalFeature.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/gdal/GdalErrorCollector.h"
+#include "platform/gdal/GdalShape.h"
+
+#include <ogr_feature.h>
+
+namespace tarnwick::gdal {
+
+void OgrFeatureDeleter::operator()(OGRFeature* feature) const {
+    OGRFeature::DestroyFeature(feature);
+}
+
+GdalFeature::GdalFeature(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
+                         OgrFeaturePtr feature)
+    : info_(std::move(info)), dataset_(std::move(dataset)), feature_(std::move(feature)) {}
+
+int64_t GdalFeature::Fid() const {
+    return feature_->GetFID();
+}
+
+std::string GdalFeature::Describe() const {
+    return "feature " + std::to_string(Fid()) + " of " + info_->Describe();
+}
+
+FieldValue GdalFeature::Value(int32_t index) {
+    const auto& kinds = info_->fields->Kinds();
+    if (index < 0 || static_cast<size_t>(index) >= kinds.size()) {
+        Raise(errors::kSubscriptOutOfRange, kGdalSource,
+              std::string(errors::kSubscriptOutOfRangeText) + ": field " + std::to_string(index) +
+                  " of " + info_->Describe() + ", which has " + std::to_string(kinds.size()) +
+                  " fields");
+    }
+    const ValueKind kind = kinds[static_cast<size_t>(index)];
+    if (kind == ValueKind::ObjectId) {
+        return static_cast<int64_t>(feature_->GetFID());
+    }
+    const int field = index - 1;
+    if (!feature_->IsFieldSetAndNotNullUnsafe(field)) {
+        return Null{};
+    }
+    const OGRField& raw = *feature_->GetRawFieldRef(field);
+    switch (kind) {
+    case ValueKind::Int16:
+        return static_cast<int16_t>(raw.Integer);
+    case ValueKind::Int32:
+        return static_cast<int32_t>(raw.Integer);
+    case ValueKind::Int64:
+        return static_cast<int64_t>(raw.Integer64);
+    case ValueKind::Float:
+        return static_cast<float>(raw.Real);
+    case ValueKind::Double:
+        return raw.Real;
+    case ValueKind::Text:
+        return std::string(raw.String);
+    case ValueKind::Date:
+        return Date{raw.Date.Year, raw.Date.Month,  raw.Date.Day,
+                    raw.Date.Hour, raw.Date.Minute, static_cast<int32_t>(raw.Date.Second)};
+    case ValueKind::Other:
+    case ValueKind::ObjectId:
+        break;
+    }
+    GdalErrorCollector errors;
+    return std::string(feature_->GetFieldAsString(field));
+}
+
+std::shared_ptr<IGeometry> GdalFeature::Shape() {
+    return ShapeFromOgr(feature_->GetGeometryRef(), info_->shapeType, info_->spatialReference,
+                        [this] { return Describe(); });
+}
+
+} // namespace tarnwick::gdal

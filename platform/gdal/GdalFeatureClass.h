@@ -1,0 +1,48 @@
+#pragma once
+// The feature class of one OGR layer: its shape kind, its fields, and streaming searches over
+// its features.
+
+#include "platform/IFeatureClass.h"
+#include "platform/gdal/GdalDataset.h"
+#include "platform/gdal/GdalFeatureCursor.h"
+#include "platform/gdal/GdalLayerInfo.h"
+#include "platform/gdal/GdalLayerReaders.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick::gdal {
+
+class GdalFeatureClass final : public IFeatureClass {
+public:
+    // The layer of that index in the open dataset. A layer of unknown geometry type takes the
+    // kind of its first feature with a non-empty geometry, or none; reading it may raise
+    // kMapDataError.
+    static std::shared_ptr<GdalFeatureClass> Open(DatasetPtr dataset, const std::string& path,
+                                                  int layerIndex,
+                                                  std::shared_ptr<ISpatialReference> sr);
+
+    GdalFeatureClass(std::shared_ptr<const GdalLayerInfo> info,
+                     std::shared_ptr<GdalLayerReaders> readers)
+        : info_(std::move(info)), readers_(std::move(readers)) {}
+
+    int32_t ShapeType() override { return info_->shapeType; }
+    std::shared_ptr<IFields> Fields() override { return info_->fields; }
+    // The filter's where clause is an OGR attribute filter; recycling is ignored. Each cursor
+    // reads on its own handle, so cursors and counts may be interleaved.
+    std::shared_ptr<IFeatureCursor> Search(const IQueryFilter* filter, bool recycling) override;
+    int64_t FeatureCount(const IQueryFilter* filter) override;
+
+    std::shared_ptr<GdalFeatureCursor> SearchWhere(const std::string& where);
+    // Raises kMapDataError when OGR refuses the filter or cannot count.
+    int64_t CountWhere(const std::string& where);
+
+    const GdalLayerInfo& Info() const { return *info_; }
+
+private:
+    std::shared_ptr<const GdalLayerInfo> info_;
+    std::shared_ptr<GdalLayerReaders> readers_;
+};
+
+} // namespace tarnwick::gdal

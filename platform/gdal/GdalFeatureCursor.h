@@ -1,0 +1,30 @@
+#pragma once
+// A forward cursor over the features of an OGR layer that pass its attribute filter, in the
+// layer's order, read one at a time with OGR's own reading. It answers to ICursor too, as
+// selection sets hand it out.
+
+#include "platform/IFeatureCursor.h"
+#include "platform/gdal/GdalLayerInfo.h"
+#include "platform/gdal/GdalLayerReaders.h"
+
+#include <memory>
+
+namespace tarnwick::gdal {
+
+class GdalFeatureCursor final : public IFeatureCursor, public ICursor {
+public:
+    // A cursor without a lease is at its end from the start.
+    GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info, GdalLayerReaders::Lease lease);
+
+    // Gives the handle back at the end. A failure GDAL reports while reading raises
+    // kMapDataError naming the dataset, the layer and the feature.
+    std::shared_ptr<IFeature> NextFeature() override;
+
+private:
+    std::shared_ptr<const GdalLayerInfo> info_;
+    GdalLayerReaders::Lease lease_;
+    int64_t lastFid_ = -1;
+    bool started_ = false;
+};
+
+} // namespace tarnwick::gdal

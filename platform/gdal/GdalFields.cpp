@@ -1,0 +1,46 @@
+#include "platform/gdal/GdalFields.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/gdal/GdalErrorCollector.h"
+
+#include <cpl_string.h>
+#include <ogr_feature.h>
+
+namespace tarnwick::gdal {
+
+GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn) {
+    const std::string oidName = fidColumn.empty() ? "FID" : fidColumn;
+    fields_.push_back(std::make_shared<GdalField>(oidName, oidName, field_type::kOID));
+    kinds_.push_back(ValueKind::ObjectId);
+    for (int i = 0; i < definition.GetFieldCount(); ++i) {
+        const OGRFieldDefn& field = *definition.GetFieldDefn(i);
+        const std::string name = field.GetNameRef();
+        const char* alternative = field.GetAlternativeNameRef();
+        const std::string alias =
+            (alternative != nullptr && *alternative != '\0') ? alternative : name;
+        const FieldTypeCode code = FieldTypeOf(field);
+        fields_.push_back(std::make_shared<GdalField>(name, alias, code.type));
+        kinds_.push_back(code.kind);
+    }
+}
+
+std::shared_ptr<IField> GdalFields::Field(int32_t index) {
+    if (index < 0 || index >= FieldCount()) {
+        Raise(errors::kSubscriptOutOfRange, kGdalSource,
+              std::string(errors::kSubscriptOutOfRangeText) + ": field " + std::to_string(index) +
+                  " of " + std::to_string(FieldCount()));
+    }
+    return fields_[static_cast<size_t>(index)];
+}
+
+int32_t GdalFields::FindField(const std::string& name) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (EQUAL(fields_[i]->Name().c_str(), name.c_str())) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace tarnwick::gdal

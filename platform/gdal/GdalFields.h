@@ -1,0 +1,51 @@
+#pragma once
+// The fields of an OGR layer as the map shows them: the object ID field first, named after the
+// layer's FID column ("FID" where the format has none), then OGR's attribute fields in order.
+
+#include "platform/IFeatureClass.h"
+#include "platform/gdal/GdalTypeCodes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OGRFeatureDefn;
+
+namespace tarnwick::gdal {
+
+class GdalField final : public IField {
+public:
+    GdalField(std::string name, std::string aliasName, int32_t type)
+        : name_(std::move(name)), aliasName_(std::move(aliasName)), type_(type) {}
+
+    std::string Name() override { return name_; }
+    std::string AliasName() override { return aliasName_; }
+    int32_t Type() override { return type_; }
+
+private:
+    std::string name_;
+    std::string aliasName_;
+    int32_t type_;
+};
+
+class GdalFields final : public IFields {
+public:
+    // Alias names are OGR's alternative names where the driver has them, else the names.
+    GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn);
+
+    int32_t FieldCount() override { return static_cast<int32_t>(fields_.size()); }
+    // Raises kSubscriptOutOfRange for an index that names no field.
+    std::shared_ptr<IField> Field(int32_t index) override;
+    // ASCII letters compare without case.
+    int32_t FindField(const std::string& name) override;
+
+    // How each field's value is read, by field index; OGR's field index is one less.
+    const std::vector<ValueKind>& Kinds() const { return kinds_; }
+
+private:
+    std::vector<std::shared_ptr<GdalField>> fields_;
+    std::vector<ValueKind> kinds_;
+};
+
+} // namespace tarnwick::gdal

@@ -1,0 +1,27 @@
+#pragma once
+// What every feature class, cursor and feature of one OGR layer shares: where it comes from, its
+// shape kind, its spatial reference and its fields.
+
+#include "platform/IGeometry.h"
+#include "platform/gdal/GdalFields.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick::gdal {
+
+struct GdalLayerInfo {
+    std::string datasetPath;
+    std::string layerName;
+    int layerIndex = 0; // in the dataset
+    int32_t shapeType = 0;
+    // None when the layer has no spatial reference; shared so that projections can compare it.
+    std::shared_ptr<ISpatialReference> spatialReference;
+    std::shared_ptr<GdalFields> fields;
+
+    // "layer 'roads' of 'data/map.gpkg'", for messages.
+    std::string Describe() const { return "layer '" + layerName + "' of '" + datasetPath + "'"; }
+};
+
+} // namespace tarnwick::gdal

@@ -1,0 +1,82 @@
+#include "platform/gdal/GdalLayerReaders.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/gdal/GdalErrorCollector.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace tarnwick::gdal {
+
+GdalLayerReaders::Lease::Lease(Lease&& other) noexcept
+    : owner_(std::move(other.owner_)), dataset_(std::move(other.dataset_)), layer_(other.layer_) {
+    other.layer_ = nullptr;
+}
+
+GdalLayerReaders::Lease& GdalLayerReaders::Lease::operator=(Lease&& other) noexcept {
+    if (this != &other) {
+        Release();
+        owner_ = std::move(other.owner_);
+        dataset_ = std::move(other.dataset_);
+        layer_ = other.layer_;
+        other.layer_ = nullptr;
+    }
+    return *this;
+}
+
+void GdalLayerReaders::Lease::Release() {
+    if (layer_ != nullptr && owner_) {
+        owner_->Return(Handle{std::move(dataset_), layer_});
+    }
+    owner_.reset();
+    dataset_.reset();
+    layer_ = nullptr;
+}
+
+GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset)
+    : info_(std::move(info)) {
+    OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
+    idle_.push_back(Handle{std::move(dataset), layer});
+}
+
+GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
+    DatasetPtr dataset;
+    try {
+        dataset = OpenVectorDataset(info_->datasetPath);
+    } catch (const Error& e) {
+        Raise(errors::kMapDataError, kGdalSource,
+              "Cannot read " + info_->Describe() + " again: " + e.Description());
+    }
+    OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
+    if (layer == nullptr || info_->layerName != layer->GetName()) {
+        Raise(errors::kMapDataError, kGdalSource,
+              "Cannot read " + info_->Describe() + " again: the dataset has changed");
+    }
+    return Handle{std::move(dataset), layer};
+}
+
+GdalLayerReaders::Lease GdalLayerReaders::Acquire(const std::string& where) {
+    Handle handle;
+    if (idle_.empty()) {
+        handle = OpenAnother();
+    } else {
+        handle = std::move(idle_.back());
+        idle_.pop_back();
+    }
+    Lease lease;
+    lease.owner_ = shared_from_this();
+    lease.dataset_ = std::move(handle.dataset);
+    lease.layer_ = handle.layer;
+
+    GdalErrorCollector errors;
+    if (lease.layer_->SetAttributeFilter(where.empty() ? nullptr : where.c_str()) != OGRERR_NONE) {
+        Raise(errors::kMapDataError, kGdalSource,
+              "The filter '" + where + "' is not valid for " + info_->Describe() + ": " +
+                  errors.Message());
+    }
+    lease.layer_->ResetReading();
+    return lease;
+}
+
+} // namespace tarnwick::gdal

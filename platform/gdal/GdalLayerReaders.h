@@ -1,0 +1,59 @@
+#pragma once
+// Handles on one OGR layer, one for each reader at a time. An OGR layer has a single reading
+// position and attribute filter, so two cursors, or a count during a walk, must not share one:
+// a reader takes a free handle, or opens the dataset once more when all are taken.
+
+#include "platform/gdal/GdalDataset.h"
+#include "platform/gdal/GdalLayerInfo.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class OGRLayer;
+
+namespace tarnwick::gdal {
+
+class GdalLayerReaders : public std::enable_shared_from_this<GdalLayerReaders> {
+public:
+    // Lends a handle until it is released or destroyed.
+    class Lease {
+    public:
+        Lease() = default;
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&& other) noexcept;
+        ~Lease() { Release(); }
+
+        explicit operator bool() const { return layer_ != nullptr; }
+        OGRLayer& Layer() const { return *layer_; }
+        const DatasetPtr& Dataset() const { return dataset_; }
+        void Release();
+
+    private:
+        friend class GdalLayerReaders;
+        std::shared_ptr<GdalLayerReaders> owner_;
+        DatasetPtr dataset_;
+        OGRLayer* layer_ = nullptr;
+    };
+
+    // The first handle is the layer of info's index in the dataset already open.
+    GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset);
+
+    // A handle no one else reads from, filtered by the OGR attribute filter ("" for all
+    // features) and reading from the start. Raises kMapDataError with GDAL's message naming the
+    // layer when OGR refuses the filter or the dataset cannot be opened again.
+    Lease Acquire(const std::string& where);
+
+private:
+    struct Handle {
+        DatasetPtr dataset;
+        OGRLayer* layer = nullptr;
+    };
+    Handle OpenAnother();
+    void Return(Handle handle) { idle_.push_back(std::move(handle)); }
+
+    std::shared_ptr<const GdalLayerInfo> info_;
+    std::vector<Handle> idle_;
+};
+
+} // namespace tarnwick::gdal

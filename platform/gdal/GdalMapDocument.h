@@ -1,0 +1,33 @@
+#pragma once
+// A map document built from GDAL/OGR datasets, and the function that opens them.
+
+#include "platform/IApplication.h"
+#include "platform/gdal/GdalMap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::gdal {
+
+class GdalMapDocument final : public IMxDocument {
+public:
+    explicit GdalMapDocument(std::shared_ptr<GdalMap> map) : map_(std::move(map)) {}
+
+    std::shared_ptr<IMap> FocusMap() override { return map_; }
+
+private:
+    std::shared_ptr<GdalMap> map_;
+};
+
+// Opens the datasets in order, all of them before building anything. A dataset with one vector
+// layer adds it as a feature layer; one with several adds a group layer named after the file
+// without extension; one without vector data but with raster bands adds a layer of another
+// kind. The map's spatial reference is mapSrs (any text PROJ understands), or when it is empty
+// that of the first layer that has one.
+// Raises kDatasetOpenError for a dataset that cannot be opened or has no layers, and
+// kProjectionError for a spatial reference PROJ does not understand.
+std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& paths,
+                                              const std::string& mapSrs);
+
+} // namespace tarnwick::gdal

@@ -1,0 +1,24 @@
+#pragma once
+// Turns an OGR geometry into the map's shape, a new object each time so that projecting it
+// changes nothing stored. Curves are linearised; vertices carry Z and M as the data does.
+
+#include "platform/IGeometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class OGRGeometry;
+
+namespace tarnwick::gdal {
+
+// No geometry, or an empty one, gives an empty shape of the layer's kind. A geometry is read as
+// its own kind, except that a point in a multipoint layer becomes a multipoint of one. Raises
+// kMapDataError naming the feature (described only then) for kinds the map has no shape for
+// (collections, TIN, polyhedral surfaces) and for a missing geometry in a layer of such a kind.
+std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t layerShapeType,
+                                        const std::shared_ptr<ISpatialReference>& sr,
+                                        const std::function<std::string()>& describeFeature);
+
+} // namespace tarnwick::gdal

@@ -1,0 +1,28 @@
+#pragma once
+// How OGR's geometry and field types show through the map's shape type and field type codes.
+// Types the dialog does not list get codes above 6: binary fields kBlob, every other OGR type
+// (time of day, lists) kXML, and their values are OGR's text for them.
+
+#include <cstdint>
+#include <ogr_core.h>
+
+class OGRFieldDefn;
+
+namespace tarnwick::gdal {
+
+// How a value is read from OGR's field storage.
+enum class ValueKind : uint8_t { ObjectId, Int16, Int32, Int64, Float, Double, Text, Date, Other };
+
+struct FieldTypeCode {
+    int32_t type;
+    ValueKind kind;
+};
+
+// Curves count as the linear kind they are read as; collections are kBag, TIN, triangles and
+// polyhedral surfaces kMultiPatch, wkbNone kNull. wkbUnknown also gives kNull: the caller
+// resolves it from the data.
+int32_t ShapeTypeOf(OGRwkbGeometryType type);
+
+FieldTypeCode FieldTypeOf(const OGRFieldDefn& field);
+
+} // namespace tarnwick::gdal
