@@ -1,0 +1,135 @@
+#include "platform/geometry/Measures.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace tarnwick::geometry {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+size_t RingEnd(const VertexBuffer& v, size_t ring) {
+    return ring + 1 < v.ringStarts.size() ? static_cast<size_t>(v.ringStarts[ring + 1])
+                                          : v.points.size();
+}
+
+size_t PartEnd(const VertexBuffer& v, size_t part) {
+    return part + 1 < v.partStarts.size() ? static_cast<size_t>(v.partStarts[part + 1])
+                                          : v.ringStarts.size();
+}
+
+// Twice the signed area and six times its signed first moments, about an origin near the
+// shape so that large projected coordinates keep their precision.
+struct RingSums {
+    double area2 = 0;
+    double x6 = 0;
+    double y6 = 0;
+};
+
+RingSums SumRing(const PointZM* p, size_t n, double ox, double oy) {
+    RingSums s;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double x0 = p[i].X - ox;
+        const double y0 = p[i].Y - oy;
+        const double x1 = p[i + 1].X - ox;
+        const double y1 = p[i + 1].Y - oy;
+        const double cross = x0 * y1 - x1 * y0;
+        s.area2 += cross;
+        s.x6 += (x0 + x1) * cross;
+        s.y6 += (y0 + y1) * cross;
+    }
+    return s;
+}
+
+// Exterior rings count positive and holes negative, whichever way they run.
+template <class Visit> void ForEachRingSigned(const VertexBuffer& v, Visit visit) {
+    for (size_t part = 0; part < v.partStarts.size(); ++part) {
+        const size_t first = static_cast<size_t>(v.partStarts[part]);
+        for (size_t ring = first; ring < PartEnd(v, part); ++ring) {
+            const size_t begin = static_cast<size_t>(v.ringStarts[ring]);
+            visit(v.points.data() + begin, RingEnd(v, ring) - begin, ring == first ? 1.0 : -1.0);
+        }
+    }
+}
+
+} // namespace
+
+double TotalLength(const VertexBuffer& v) {
+    double total = 0;
+    for (size_t ring = 0; ring < v.ringStarts.size(); ++ring) {
+        const size_t end = RingEnd(v, ring);
+        for (size_t i = static_cast<size_t>(v.ringStarts[ring]); i + 1 < end; ++i) {
+            const double dx = v.points[i + 1].X - v.points[i].X;
+            const double dy = v.points[i + 1].Y - v.points[i].Y;
+            total += std::sqrt(dx * dx + dy * dy);
+        }
+    }
+    return total;
+}
+
+double PolygonArea(const VertexBuffer& v) {
+    if (v.points.empty()) {
+        return 0;
+    }
+    const double ox = v.points.front().X;
+    const double oy = v.points.front().Y;
+    double area2 = 0;
+    ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
+        area2 += sign * std::fabs(SumRing(p, n, ox, oy).area2);
+    });
+    return area2 / 2;
+}
+
+PointZM PolygonCentroid(const VertexBuffer& v) {
+    PointZM c{kNaN, kNaN, kNaN, kNaN};
+    if (v.points.empty()) {
+        return c;
+    }
+    const double ox = v.points.front().X;
+    const double oy = v.points.front().Y;
+    RingSums total;
+    ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
+        const RingSums s = SumRing(p, n, ox, oy);
+        // Orient the ring's sums so that its area has the sign it counts with.
+        const double k = (s.area2 < 0 ? -1.0 : 1.0) * sign;
+        total.area2 += k * s.area2;
+        total.x6 += k * s.x6;
+        total.y6 += k * s.y6;
+    });
+    if (total.area2 != 0) {
+        c.X = ox + total.x6 / (3 * total.area2);
+        c.Y = oy + total.y6 / (3 * total.area2);
+        return c;
+    }
+    // No area: the middle of the boundary, each segment weighted by its length.
+    double length = 0;
+    double sx = 0;
+    double sy = 0;
+    double firstX = 0;
+    double firstY = 0;
+    for (size_t ring = 0; ring < v.ringStarts.size(); ++ring) {
+        const size_t begin = static_cast<size_t>(v.ringStarts[ring]);
+        firstX += v.points[begin].X - ox;
+        firstY += v.points[begin].Y - oy;
+        for (size_t i = begin; i + 1 < RingEnd(v, ring); ++i) {
+            const double dx = v.points[i + 1].X - v.points[i].X;
+            const double dy = v.points[i + 1].Y - v.points[i].Y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            length += d;
+            sx += d * ((v.points[i].X - ox) + (v.points[i + 1].X - ox)) / 2;
+            sy += d * ((v.points[i].Y - oy) + (v.points[i + 1].Y - oy)) / 2;
+        }
+    }
+    if (length > 0) {
+        c.X = ox + sx / length;
+        c.Y = oy + sy / length;
+    } else {
+        const double rings = static_cast<double>(v.ringStarts.size());
+        c.X = ox + firstX / rings;
+        c.Y = oy + firstY / rings;
+    }
+    return c;
+}
+
+} // namespace tarnwick::geometry
