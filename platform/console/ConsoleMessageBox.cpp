@@ -1,0 +1,25 @@
+#include "platform/console/ConsoleMessageBox.h"
+
+#include "platform/console/ConsoleText.h"
+
+namespace tarnwick {
+
+ConsoleMessageBox::ConsoleMessageBox(std::ostream& out, int32_t yesNoAnswer)
+    : out_(out), yesNoAnswer_(yesNoAnswer) {}
+
+int32_t ConsoleMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
+                                  const std::string& title) {
+    const bool question = (buttons & 7) == msgbox::kYesNo;
+    const int32_t answer = question ? yesNoAnswer_ : msgbox::kOK;
+    out_ << "[" << ConsoleLines(title) << "]\n" << ConsoleLines(prompt) << "\n";
+    if (question) {
+        out_ << "[Yes/No] answered: " << (answer == msgbox::kYes ? "Yes" : "No") << "\n";
+    } else {
+        out_ << "[OK]\n";
+    }
+    out_.flush();
+    shown_.push_back({title, prompt, buttons, answer});
+    return answer;
+}
+
+} // namespace tarnwick

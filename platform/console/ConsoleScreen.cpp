@@ -1,0 +1,58 @@
+#include "platform/console/ConsoleScreen.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kBarWidth = 30;
+// Erases from the cursor to the end of the line.
+constexpr const char* kEraseLine = "\x1b[K";
+
+} // namespace
+
+ConsoleScreen::ConsoleScreen(std::ostream& out, bool terminal, bool quiet, Clock clock)
+    : out_(out), draws_(terminal && !quiet), clock_(std::move(clock)) {}
+
+void ConsoleScreen::SetMousePointer(int16_t pointer) {
+    if (pointer != pointer::kHourglass) {
+        Clear();
+    }
+    pointer_ = pointer;
+}
+
+void ConsoleScreen::Progress(int64_t featuresDone) {
+    if (!draws_ || pointer_ != pointer::kHourglass) {
+        return;
+    }
+    const auto now = clock_();
+    const bool last = total_ > 0 && featuresDone == total_;
+    if (barShown_ && !last && now - lastDrawn_ < kRedrawInterval) {
+        return;
+    }
+    out_ << '\r' << BarText(featuresDone, total_) << kEraseLine << std::flush;
+    barShown_ = true;
+    lastDrawn_ = now;
+}
+
+std::string ConsoleScreen::BarText(int64_t done, int64_t total) {
+    if (total <= 0) {
+        return std::to_string(done) + " features";
+    }
+    const int64_t shown = std::clamp<int64_t>(done, 0, total);
+    const int filled = static_cast<int>(shown * kBarWidth / total);
+    const int64_t percent = shown * 100 / total;
+    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+           std::to_string(done) + " / " + std::to_string(total) + " " + std::to_string(percent) +
+           "%";
+}
+
+void ConsoleScreen::Clear() {
+    if (barShown_) {
+        out_ << '\r' << kEraseLine << std::flush;
+        barShown_ = false;
+    }
+}
+
+} // namespace tarnwick
