@@ -1,0 +1,268 @@
+#include "platform/sheet/CellEditing.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/sheet/ColumnFit.h"
+#include "platform/sheet/DateSerial.h"
+#include "platform/sheet/GroupedNumber.h"
+#include "platform/sheet/Utf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tarnwick::sheet {
+
+namespace {
+
+constexpr const char* kSource = "Range";
+constexpr std::string_view kDateFormat = "m/d/yyyy";
+constexpr std::string_view kDateTimeFormat = "m/d/yyyy h:mm";
+constexpr std::string_view kTimeFormat = "h:mm:ss";
+constexpr std::size_t kMaxFormatLength = 255;
+
+std::string Where(const CellAddress& at) {
+    return "cell (row " + GroupedNumber(at.row) + ", column " + GroupedNumber(at.column) + ")";
+}
+
+// A plain decimal number, as the application reads typed entries: sign, digits, point, exponent.
+// Nothing with separators, currency, percent or spaces, which it would read by the user's locale.
+std::optional<double> PlainNumber(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view number = text[0] == '+' ? text.substr(1) : text;
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void SetFormatIfGeneral(WorkbookModel& book, Cell& cell, std::string_view code) {
+    CellStyle style = book.styles.At(cell.style);
+    if (style.numberFormat == kGeneralFormat) {
+        style.numberFormat = book.styles.InternFormat(code);
+        cell.style = book.styles.Intern(style);
+    }
+}
+
+void Empty(WorkbookModel& book, const CellAddress& at) {
+    auto& cells = book.sheets[at.sheet].cells;
+    if (cells.Find(at.row, at.column) != nullptr) {
+        cells.Touch(at.row, at.column).kind = CellKind::Blank;
+    }
+}
+
+void SetNumber(WorkbookModel& book, const CellAddress& at, double value) {
+    auto& cells = book.sheets[at.sheet].cells;
+    if (!std::isfinite(value)) {
+        Empty(book, at);
+        return;
+    }
+    cells.SetNumber(cells.Touch(at.row, at.column), value);
+}
+
+void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) {
+    const std::string text = RepairUtf8(utf8);
+    const std::size_t length = Utf16Length(text);
+    if (length > kMaxTextLength) {
+        Raise(errors::kSpreadsheetError, kSource,
+              "Cannot set the value of " + Where(at) + ": the text has " +
+                  GroupedNumber(static_cast<int64_t>(length)) +
+                  " characters and a cell holds at most " + GroupedNumber(kMaxTextLength) + ".");
+    }
+    if (text.empty()) {
+        Empty(book, at);
+        return;
+    }
+    auto& cells = book.sheets[at.sheet].cells;
+    const Cell* existing = cells.Find(at.row, at.column);
+    const bool textFormat =
+        existing != nullptr &&
+        IsTextFormat(book.styles.Format(book.styles.At(existing->style).numberFormat));
+    if (!textFormat) {
+        if (auto number = PlainNumber(text)) {
+            SetNumber(book, at, *number);
+            return;
+        }
+    }
+    Cell& cell = cells.Touch(at.row, at.column);
+    cell.kind = CellKind::Text;
+    cell.payload = book.strings.Intern(text);
+}
+
+std::string TimeText(const Date& date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", date.hour, date.minute, date.second);
+    return buffer;
+}
+
+void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {
+    auto& cells = book.sheets[at.sheet].cells;
+    const Cell* existing = cells.Find(at.row, at.column);
+    const bool textFormat =
+        existing != nullptr &&
+        IsTextFormat(book.styles.Format(book.styles.At(existing->style).numberFormat));
+    const bool timeOnly = date.year == 1899 && date.month == 12 && date.day == 30;
+    std::optional<double> serial = DateToSerial(date);
+    if (timeOnly) {
+        serial = (date.hour * 3600.0 + date.minute * 60.0 + date.second) / 86400.0;
+    }
+    if (!serial || textFormat) {
+        // Outside the dates a serial can hold, the application keeps the date as its text.
+        Cell& cell = cells.Touch(at.row, at.column);
+        cell.kind = CellKind::Text;
+        cell.payload = book.strings.Intern(timeOnly ? TimeText(date) : DateText(date));
+        return;
+    }
+    Cell& cell = cells.Touch(at.row, at.column);
+    cells.SetNumber(cell, *serial);
+    const bool hasTime = date.hour != 0 || date.minute != 0 || date.second != 0;
+    SetFormatIfGeneral(book, cell,
+                       timeOnly  ? kTimeFormat
+                       : hasTime ? kDateTimeFormat
+                                 : kDateFormat);
+}
+
+// Decimals of a fixed format such as 0.00, or none for any other code.
+std::optional<int> FixedDecimals(std::string_view code) {
+    if (code == "0") {
+        return 0;
+    }
+    if (code.size() < 3 || code.substr(0, 2) != "0." ||
+        code.find_first_not_of('0', 2) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return static_cast<int>(code.size() - 2);
+}
+
+} // namespace
+
+void CheckAddress(int32_t row, int32_t column) {
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) {
+        Raise(errors::kSpreadsheetError, kSource,
+              "There is no cell at row " + GroupedNumber(row) + ", column " +
+                  GroupedNumber(column) + ": rows run from 1 to " + GroupedNumber(kMaxRows) +
+                  " and columns from 1 to " + GroupedNumber(kMaxColumns) + ".");
+    }
+}
+
+void SetCellValue(WorkbookModel& book, const CellAddress& at, const FieldValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Null>) {
+                Empty(book, at);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                SetText(book, at, v);
+            } else if constexpr (std::is_same_v<T, Date>) {
+                SetDate(book, at, v);
+            } else {
+                SetNumber(book, at, static_cast<double>(v));
+            }
+        },
+        value);
+}
+
+void SetCellNumberFormat(WorkbookModel& book, const CellAddress& at, std::string_view code) {
+    if (code.size() > kMaxFormatLength) {
+        Raise(errors::kSpreadsheetError, kSource,
+              "Cannot set the number format of " + Where(at) + ": the format has " +
+                  GroupedNumber(static_cast<int64_t>(code.size())) + " characters, more than " +
+                  GroupedNumber(kMaxFormatLength) + ".");
+    }
+    const std::string repaired = RepairUtf8(code);
+    const uint16_t format = book.styles.InternFormat(repaired.empty() ? "General" : repaired);
+    ChangeCellStyle(book, at, [&](CellStyle& style) { style.numberFormat = format; });
+}
+
+void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,
+                     const std::function<void(CellStyle&)>& change) {
+    auto& cells = book.sheets[at.sheet].cells;
+    const Cell* existing = cells.Find(at.row, at.column);
+    CellStyle style = book.styles.At(existing != nullptr ? existing->style : 0);
+    change(style);
+    const uint16_t index = book.styles.Intern(style);
+    if (existing == nullptr && index == 0) {
+        return; // nothing to remember about a cell that keeps the default look
+    }
+    cells.Touch(at.row, at.column).style = index;
+}
+
+void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
+    auto& cells = book.sheets[sheet].cells;
+    double widest = -1;
+    for (int32_t row = 1; row <= cells.LastRow(); ++row) {
+        const auto rowCells = cells.Row(row);
+        if (column > static_cast<int32_t>(rowCells.size())) {
+            continue;
+        }
+        const Cell& cell = rowCells[column - 1];
+        if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
+            continue;
+        }
+        const bool bold = book.styles.At(cell.style).bold;
+        widest = std::max(widest, TextWidth(DisplayedText(book, cells, cell), bold));
+    }
+    cells.SetColumnWidth(column, widest < 0 ? std::nullopt
+                                            : std::optional<double>(FittedColumnWidth(widest)));
+}
+
+std::string DisplayedText(const WorkbookModel& book, const SheetCells& cells, const Cell& cell) {
+    switch (cell.kind) {
+    case CellKind::Absent:
+    case CellKind::Blank:
+        return {};
+    case CellKind::Text:
+        return std::string(book.strings.At(cell.payload));
+    case CellKind::Integer:
+    case CellKind::Number:
+        break;
+    }
+    const double value = cells.Number(cell);
+    const std::string& code = book.styles.Format(book.styles.At(cell.style).numberFormat);
+    if (IsDateFormat(code) && value >= 0 && value < 2958466) {
+        const Date date = SerialToDate(value);
+        return code == kTimeFormat ? TimeText(date) : DateText(date);
+    }
+    if (auto decimals = FixedDecimals(code)) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", *decimals, value);
+        return buffer;
+    }
+    return GeneralNumberText(value);
+}
+
+} // namespace tarnwick::sheet

@@ -1,0 +1,40 @@
+#pragma once
+// What the application does to a cell when a range is given a value, a number format, a look or
+// a fitted width, including its refusals and its conversions of typed values.
+
+#include "platform/FieldValue.h"
+#include "platform/sheet/WorkbookModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::sheet {
+
+inline constexpr std::size_t kMaxTextLength = 32767; // UTF-16 code units
+
+struct CellAddress {
+    std::size_t sheet = 0;
+    int32_t row = 1;    // from 1
+    int32_t column = 1; // from 1
+};
+
+// Refuses a row or column outside the largest sheet.
+void CheckAddress(int32_t row, int32_t column);
+
+// Null, NaN, the infinities and "" empty the cell; 64-bit integers become doubles (exact to
+// 2^53); dates become serials with a date format; text that reads as a plain number in a cell not
+// formatted as text becomes that number, as typed entries do.
+void SetCellValue(WorkbookModel& book, const CellAddress& at, const FieldValue& value);
+void SetCellNumberFormat(WorkbookModel& book, const CellAddress& at, std::string_view code);
+void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,
+                     const std::function<void(CellStyle&)>& change);
+// Sets the column's width to what its widest shown text needs, or the default when it is empty.
+void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column);
+
+// The text the cell shows in its number format.
+std::string DisplayedText(const WorkbookModel& book, const SheetCells& cells, const Cell& cell);
+
+} // namespace tarnwick::sheet

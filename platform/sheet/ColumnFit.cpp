@@ -1,0 +1,128 @@
+#include "platform/sheet/ColumnFit.h"
+
+#include "platform/sheet/Utf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tarnwick::sheet {
+
+namespace {
+
+constexpr std::size_t kGeneralWidth = 11;
+
+// Advance widths of printable ASCII in the default sans-serif font, in 1/1000 em.
+constexpr int kAsciiWidths[95] = {
+    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // ' '-'/'
+    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // '0'-'?'
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // '@'-'O'
+    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // 'P'-'_'
+    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // '`'-'o'
+    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,      // 'p'-'~'
+};
+constexpr double kDigitWidth = 556.0;
+
+bool IsZeroWidth(char32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+           (cp >= 0xE0100 && cp <= 0xE01EF);
+}
+
+// Ideographs, kana, hangul, full-width forms and pictographs take a full em.
+bool IsWide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+           (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x2600 && cp <= 0x27BF) ||
+           (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+std::string Trimmed(std::string text) {
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+std::string Scientific(double value) {
+    for (int digits = 5; digits >= 0; --digits) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.*E", digits, value);
+        std::string text(buffer);
+        const auto e = text.find('E');
+        std::string mantissa = Trimmed(text.substr(0, e));
+        std::string exponent = text.substr(e); // E+05: at least two digits, as shown
+        text = mantissa + exponent;
+        if (text.size() <= kGeneralWidth) {
+            return text;
+        }
+    }
+    return "#";
+}
+
+} // namespace
+
+std::string GeneralNumberText(double value) {
+    if (value == 0) {
+        return "0";
+    }
+    const double magnitude = std::fabs(value);
+    const int integerDigits = std::max(1, static_cast<int>(std::floor(std::log10(magnitude))) + 1);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    if (integerDigits + sign <= kGeneralWidth && magnitude >= 1e-9) {
+        for (int decimals = static_cast<int>(kGeneralWidth - 1) - integerDigits; decimals >= 0;
+             --decimals) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+            std::string text = Trimmed(buffer);
+            if (text.size() <= kGeneralWidth) {
+                const bool lostAll = text == "0" || text == "-0";
+                if (!lostAll && magnitude >= 1e-4) {
+                    return text;
+                }
+                break;
+            }
+        }
+    }
+    return Scientific(value);
+}
+
+std::string DateText(const Date& date) {
+    char buffer[64];
+    if (date.hour == 0 && date.minute == 0 && date.second == 0) {
+        std::snprintf(buffer, sizeof buffer, "%d/%d/%04d", date.month, date.day, date.year);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%d/%d/%04d %d:%02d", date.month, date.day, date.year,
+                      date.hour, date.minute);
+    }
+    return buffer;
+}
+
+double TextWidth(std::string_view utf8, bool bold) {
+    double em = 0;
+    ForEachCodePoint(utf8, [&](char32_t cp) {
+        if (cp >= 0x20 && cp < 0x7F) {
+            em += kAsciiWidths[cp - 0x20];
+        } else if (IsZeroWidth(cp) || cp < 0x20) {
+        } else if (IsWide(cp)) {
+            em += 1000;
+        } else {
+            em += 600;
+        }
+    });
+    return em / kDigitWidth * (bold ? 1.08 : 1.0);
+}
+
+double FittedColumnWidth(double textWidth) {
+    // About five pixels of margin at a seven-pixel digit, rounded up to what a file can state.
+    const double width = std::ceil((textWidth + 0.71) * 256.0) / 256.0;
+    return std::min(width, kMaxColumnWidth);
+}
+
+} // namespace tarnwick::sheet

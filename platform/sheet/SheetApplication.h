@@ -1,0 +1,22 @@
+#pragma once
+// The spreadsheet automation stand-in: an application that keeps its workbooks in memory and
+// writes a workbook to an .xls or .xlsx file only when it is saved.
+
+#include "platform/excel/ExcelApplication.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnwick::sheet {
+
+// What a host may want to hear from the application.
+struct SheetEvents {
+    // After a successful SaveAs, with the path as given.
+    std::function<void(const std::string& path)> saved;
+};
+
+std::shared_ptr<excel::IApplication> CreateSheetApplication();
+std::shared_ptr<excel::IApplication> CreateSheetApplication(SheetEvents events);
+
+} // namespace tarnwick::sheet

@@ -1,0 +1,64 @@
+#include "platform/sheet/WorkbookSaving.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/sheet/AtomicFile.h"
+#include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CompoundFileWriter.h"
+#include "platform/sheet/GroupedNumber.h"
+#include "platform/sheet/SaveFormat.h"
+#include "platform/sheet/XlsxWorkbookWriter.h"
+
+namespace tarnwick::sheet {
+
+namespace {
+
+constexpr const char* kSource = "Workbook.SaveAs";
+constexpr int32_t kXlsRows = 65536;
+constexpr int32_t kXlsColumns = 256;
+
+void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
+    for (const auto& sheet : book.sheets) {
+        const int32_t rows = sheet.cells.LastRow();
+        const int32_t columns = sheet.cells.LastColumn();
+        if (rows > kXlsRows) {
+            Raise(errors::kSpreadsheetError, kSource,
+                  "Cannot save '" + path + "': the layer needs " + GroupedNumber(rows) +
+                      " rows, more than the " + GroupedNumber(kXlsRows) +
+                      " rows the .xls format holds; the .xlsx format holds " +
+                      GroupedNumber(kMaxRows) + ".");
+        }
+        if (columns > kXlsColumns) {
+            Raise(errors::kSpreadsheetError, kSource,
+                  "Cannot save '" + path + "': the layer needs " + GroupedNumber(columns) +
+                      " columns, more than the " + GroupedNumber(kXlsColumns) +
+                      " columns the .xls format holds; the .xlsx format holds " +
+                      GroupedNumber(kMaxColumns) + ".");
+        }
+    }
+}
+
+} // namespace
+
+void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
+    if (path.empty() || path.back() == '/') {
+        Raise(errors::kSpreadsheetError, kSource,
+              "Cannot save '" + path + "': the name has no file name in it.");
+    }
+    const SaveFormat format = FormatForPath(path);
+    if (format == SaveFormat::Biff8) {
+        CheckFitsXls(book, path);
+    }
+    AtomicFile file(path);
+    if (format == SaveFormat::Biff8) {
+        const Bytes stream = Biff8WorkbookStream(book);
+        WriteCompoundFile("Workbook", stream,
+                          [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+    } else {
+        file.CloseForOthers();
+        WriteXlsxWorkbook(book, file.TemporaryPath(), path);
+    }
+    file.Commit();
+}
+
+} // namespace tarnwick::sheet
