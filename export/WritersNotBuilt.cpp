@@ -16,11 +16,4 @@ void NotBuilt(const char* name) {
 void ExportExcell(FrmExportDialog&) {
     NotBuilt("ExportExcell ");
 }
-void ExportGoogleMapXML(FrmExportDialog&) {
-    NotBuilt("ExportGoogleMapXML ");
-}
-void ExportTXT(FrmExportDialog&) {
-    NotBuilt("ExportTXT ");
-}
-
 } // namespace tarnwick

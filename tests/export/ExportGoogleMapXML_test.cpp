@@ -1,0 +1,182 @@
+#include "export/Writers.h"
+#include "tests/export/ExportFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace tarnwick::testing;
+namespace gt = geometry_type;
+
+class ExportXMLTest : public ExportFixture {};
+
+// The attributes of the root's first child as an independent XML parser reads them back, one
+// "name=hex(utf-8 value)" line each.
+std::string ParsedAttributes(const std::string& fileBytes) {
+    char path[] = "/tmp/xml_test_XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    std::ofstream(path, std::ios::binary) << fileBytes;
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E\n"
+        "e=list(E.parse(sys.argv[1]).getroot())[0]\n"
+        "print(e.tag)\n"
+        "[print(k+'='+v.encode('utf-8').hex()) for k,v in e.attrib.items()]\" " +
+        std::string(path) + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    close(fd);
+    std::remove(path);
+    return out;
+}
+
+std::string Hex(const std::string& text) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+TEST_F(ExportXMLTest, PolygonWorkedExampleComesOutByteForByte) {
+    UseLayer(LayerKind::Polygon, gt::kPolygon, {{"NAME"}});
+    layer->Data()->AddFeature(
+        {int32_t{17}, std::string("Lake")},
+        FixedPolygon({1250.5, 150, 25.5, 12.25, {{10, 20, 0, 0}, {35.5, 20, 0, 0}}}));
+    for (auto* box : {&dialog.ChkArea, &dialog.ChkPerimeter, &dialog.ChkCentroidCoordinates,
+                      &dialog.chkPointsCoordinates}) {
+        Tick(*box);
+    }
+    SelectField("NAME");
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                        "<polygons>\r\n"
+                        "<polygon id=\"17\" Area=\"1250.5\" Perimeter=\"150\" CentroidX=\"25.5\" "
+                        "CentroidY=\"12.25\" NAME=\"Lake\">\r\n"
+                        "<point  Lng=\"10\" Lat=\"20\" PointZ=\"0\" PointM=\"0\"/>\r\n"
+                        "<point  Lng=\"35.5\" Lat=\"20\" PointZ=\"0\" PointM=\"0\"/>\r\n"
+                        "</polygon>\r\n"
+                        "</polygons>\r\n");
+    EXPECT_EQ(platform.files->openOutputs, 0);
+    EXPECT_EQ(Report(), "<no report>");
+}
+
+TEST_F(ExportXMLTest, PointWorkedExampleWithAndWithoutVertex) {
+    UseLayer(LayerKind::Point, gt::kPoint, {{"NAME"}});
+    layer->Data()->AddFeature({int32_t{3}, std::string("Well")},
+                              FixedSinglePoint({512300.25, 4410050.5, 0, 0}));
+    SelectField("NAME");
+    Tick(dialog.chkPointsCoordinates);
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<points>\r\n"
+                        "<point> id=\"3\" NAME=\"Well\" Lng=\"512300.25\" Lat=\"4410050.5\" "
+                        "PointZ=\"0\" PointM=\"0\" </point>\r\n</points>\r\n");
+
+    dialog.SetCheck(dialog.chkPointsCoordinates, false);
+    platform.messageBox->yesNoAnswer = msgbox::kYes;
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<points>\r\n"
+                        "<point> id=\"3\" NAME=\"Well\"</point>\r\n</points>\r\n");
+}
+
+TEST_F(ExportXMLTest, MultipointAndPolylineTakeAnElementLineAndAClosingLine) {
+    UseLayer(LayerKind::Point, gt::kMultipoint, {});
+    layer->Data()->AddFeature({int32_t{4}}, FixedMultipoint({{1, 2, 0, 0}}));
+    Tick(dialog.ChkArea); // adds nothing on a point layer
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<points>\r\n"
+                        "<mpoint id=\"4\">\r\n</mpoint>\r\n</points>\r\n");
+}
+
+TEST_F(ExportXMLTest, PolylineLayerTakesPerimeterButNotAreaOrCentroid) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    layer->Data()->AddFeature({int32_t{-2}}, FixedPolyline({0, 7.25, 0, 0, {{-1, -2, 0, 0}}}));
+    for (auto* box : {&dialog.ChkArea, &dialog.ChkPerimeter, &dialog.ChkCentroidCoordinates,
+                      &dialog.chkPointsCoordinates}) {
+        Tick(*box);
+    }
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<lines>\r\n"
+                        "<line id=\"-2\" Perimeter=\"7.25\">\r\n"
+                        "<point  Lng=\"-1\" Lat=\"-2\" PointZ=\"0\" PointM=\"0\"/>\r\n"
+                        "</line>\r\n</lines>\r\n");
+}
+
+TEST_F(ExportXMLTest, EmptyLayerGivesThreeLines) {
+    UseLayer(LayerKind::Polygon, gt::kPolygon, {});
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<polygons>\r\n</polygons>\r\n");
+}
+
+TEST_F(ExportXMLTest, FailureOpeningTheFeatureSourceLeavesTwoLines) {
+    UseLayer(LayerKind::Polygon, gt::kPolygon, {});
+    layer->Data()->FailSearch(true);
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<polygons>\r\n");
+    EXPECT_EQ(Report(), ReportOf("ExportGoogleMapXML  ", errors::kMapDataError,
+                                 "The feature class could not be searched."));
+    EXPECT_EQ(platform.files->openOutputs, 0);
+}
+
+TEST_F(ExportXMLTest, CommaDecimalKeepsMeasuresWithAPointButNumericFieldsRegional) {
+    UseLayer(LayerKind::Polygon, gt::kPolygon, {{"DEPTH", field_type::kDouble}});
+    layer->Data()->AddFeature({int32_t{1}, 3.5}, FixedPolygon({1250.5, 0, 0, 0, {}}));
+    UseCommaDecimal();
+    Tick(dialog.ChkArea);
+    SelectField("DEPTH");
+    ExportGoogleMapXML(dialog);
+    EXPECT_NE(Output().find("<polygon id=\"1\" Area=\"1250.5\" DEPTH=\"3,5\">"), std::string::npos);
+}
+
+TEST_F(ExportXMLTest, NullIdentifierGivesAnEmptyAttribute) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    layer->Data()->AddFeature({Null{}}, FixedPolyline({}));
+    ExportGoogleMapXML(dialog);
+    EXPECT_NE(Output().find("<line id=\"\">\r\n</line>\r\n"), std::string::npos);
+}
+
+TEST_F(ExportXMLTest, HostileValuesAndNamesComeBackEqualThroughAnIndependentParser) {
+    const std::string name = "Name with blank";
+    const std::string value = "a\"b<c>d&e\tf \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 "
+                              "\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8C\x8D";
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {{name}, {"1st"}});
+    layer->Data()->AddFeature({std::string("<id&\">"), value, std::string("x")}, FixedPolyline({}));
+    SelectField(name);
+    SelectField("1st");
+    ExportGoogleMapXML(dialog);
+
+    const std::string bytes = Output();
+    EXPECT_NE(bytes.find("Name_x0020_with_x0020_blank=\""), std::string::npos);
+    EXPECT_NE(bytes.find("id=\"&lt;id&amp;&quot;&gt;\""), std::string::npos);
+    EXPECT_NE(bytes.find("\xCC\xEE\xF1\xEA\xE2\xE0"), std::string::npos) << "Cyrillic in cp1251";
+    EXPECT_EQ(ParsedAttributes(bytes), "line\nid=" + Hex("<id&\">") +
+                                           "\nName_x0020_with_x0020_blank=" + Hex(value) +
+                                           "\n_x0031_st=" + Hex("x") + "\n");
+}
+
+TEST_F(ExportXMLTest, ErrorAtAFeatureKeepsTheLinesBeforeIt) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    layer->Data()->AddFeature({int32_t{1}}, FixedPolyline({}));
+    layer->Data()->AddFeature({int32_t{2}}, FixedPolyline({}));
+    layer->Data()->FailAtFeature(1);
+    ExportGoogleMapXML(dialog);
+    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<lines>\r\n"
+                        "<line id=\"1\">\r\n</line>\r\n");
+    EXPECT_EQ(Report(), ReportOf("ExportGoogleMapXML  ", errors::kMapDataError,
+                                 "Feature 1 could not be read."));
+}
+
+} // namespace
+} // namespace tarnwick
