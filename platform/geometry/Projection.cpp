@@ -20,6 +20,8 @@ struct Operation {
     std::unique_ptr<PJ, PjDeleter> pj;
 };
 
+constexpr size_t kLargestBackupKept = size_t{1} << 20;
+
 std::string Number(double value) {
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
@@ -215,6 +217,10 @@ bool ProjectVertices(PointZM* vertices, size_t count, bool z,
         proj_errno_reset(pj);
     }
     if (bad == count) {
+        if (backup.capacity() > kLargestBackupKept) {
+            // One huge shape should not hold its size in memory for the rest of the thread.
+            std::vector<PointZM>().swap(backup);
+        }
         return true;
     }
     std::copy(backup.begin(), backup.end(), vertices);

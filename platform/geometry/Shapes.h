@@ -40,7 +40,9 @@ std::shared_ptr<IGeometry> MakeMultipoint(std::vector<PointZM> points, Dimension
 std::shared_ptr<IGeometry> MakePolyline(std::vector<std::vector<PointZM>> paths, Dimensions d,
                                         std::shared_ptr<ISpatialReference> sr);
 // Rings not closed by the caller are closed by a repeat of their first vertex; empty rings,
-// and parts with an empty exterior, are dropped.
+// and parts with an empty exterior, are dropped. The centroid of a polygon without area is the
+// centre of its boundary (of its first vertex when it has no length either), as GEOS has it;
+// that of an empty polygon is an empty point, X and Y NaN.
 std::shared_ptr<IGeometry> MakePolygon(std::vector<PolygonPart> parts, Dimensions d,
                                        std::shared_ptr<ISpatialReference> sr);
 // A shape of any of the four kinds from one buffer; polygon rings are closed as above. A point

@@ -46,7 +46,7 @@ TEST_P(MeasuresAgreeWithGeos, ForAreaLengthAndCentroid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, MeasuresAgreeWithGeos,
+    MeasureFixtures, MeasuresAgreeWithGeos,
     ::testing::Values(
         // Holes run the same way as their exterior: orientation must not matter.
         MeasureCase{"ProjectedPolygonWithHoles", "EPSG:3857",

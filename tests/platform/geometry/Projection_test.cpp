@@ -178,7 +178,7 @@ TEST_P(RefusesToProject, WithPROJsWordsAndLeavesTheShapeAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vertices, RefusesToProject,
+    UnprojectableVertices, RefusesToProject,
     ::testing::Values(
         FailureCase{"LatitudeBeyondThePole",
                     "EPSG:3857",

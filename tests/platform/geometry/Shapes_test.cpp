@@ -64,7 +64,7 @@ TEST_P(ShapeViews, AnswersToExactlyTheViewsOfItsKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, ShapeViews,
+    ShapeKinds, ShapeViews,
     ::testing::Values(
         ViewCase{"Point", MakePoint({1, 2, 0, 0}, {}, nullptr), geometry_type::kPoint, "P------"},
         ViewCase{"Multipoint", MakeMultipoint({{1, 2, 0, 0}}, {}, nullptr),
@@ -153,7 +153,7 @@ TEST_P(ShapeDimensions, ZAndMAreQuietNaNWhereTheShapeCarriesNone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dimensions, ShapeDimensions,
+INSTANTIATE_TEST_SUITE_P(VertexDimensions, ShapeDimensions,
                          ::testing::Values(DimensionCase{"XY", {false, false}, false, false},
                                            DimensionCase{"XYZ", {true, false}, true, false},
                                            DimensionCase{"XYM", {false, true}, false, true},

@@ -28,7 +28,7 @@ TEST_P(UnderstandsDefinition, KeepingItsTextAndGivingPROJsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, UnderstandsDefinition,
+    DefinitionForms, UnderstandsDefinition,
     ::testing::Values(
         DefinitionCase{"Code", "EPSG:27700", "OSGB36 / British National Grid"},
         DefinitionCase{"Urn", "urn:ogc:def:crs:EPSG::3857", "WGS 84 / Pseudo-Mercator"},
@@ -65,7 +65,7 @@ TEST_P(RejectsDefinition, WithPROJsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, RejectsDefinition,
+    BadDefinitions, RejectsDefinition,
     ::testing::Values(
         RejectCase{
             "UnknownCode", "EPSG:999999",

@@ -55,7 +55,7 @@ TEST_P(ReadsWkt, IntoTheShapeItDescribes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ReadsWkt,
+    WktTexts, ReadsWkt,
     ::testing::Values(
         WktCase{"Point", "POINT (1 2)", "1 -- | 1 2 nan nan;"},
         WktCase{"PointZ", "POINT Z (1 2 3)", "1 Z- | 1 2 3 nan;"},
@@ -116,7 +116,7 @@ TEST_P(RefusesWkt, WithTheTextAndWhereItGoesWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, RefusesWkt,
+    BadWktTexts, RefusesWkt,
     ::testing::Values(
         BadWktCase{"Nothing", "", "at character 1: expected a geometry type"},
         BadWktCase{"UnknownType", "CIRCLE (1 2)",
