@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace tarnwick {
@@ -17,32 +18,65 @@ struct Decimal {
     bool negative = false;
 };
 
-// Rounds to `significant` digits through to_chars, which rounds correctly, and drops trailing
-// zeros so that the exponent-range test below sees the rounded value.
-template <typename T> Decimal RoundToDigits(T value, int significant) {
-    char buffer[48];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, significant - 1);
+// Reads to_chars' scientific form, "[-]d[.ddd]e±XX".
+Decimal ParseScientific(const char* first, const char* last) {
     Decimal decimal;
-    const char* p = buffer;
+    const char* p = first;
     if (*p == '-') {
         decimal.negative = true;
         ++p;
     }
-    for (; p != result.ptr && *p != 'e'; ++p) {
+    for (; p != last && *p != 'e'; ++p) {
         if (*p != '.') {
             decimal.digits[decimal.count++] = *p;
         }
     }
     ++p; // 'e'
-    if (*p == '+') {
-        ++p;
+    const bool negativeExponent = *p++ == '-';
+    for (; p != last; ++p) {
+        decimal.exponent = decimal.exponent * 10 + (*p - '0');
     }
-    std::from_chars(p, result.ptr, decimal.exponent);
-    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0') {
-        --decimal.count;
+    if (negativeExponent) {
+        decimal.exponent = -decimal.exponent;
     }
     return decimal;
+}
+
+// Rounds the exact value to `significant` digits (at most 15, which a double always carries).
+// Rounding the shortest form that reads back as the value gives the same digits: no other number
+// of as many digits or fewer lies nearer the value. The one exception is a shortest form whose
+// dropped part is exactly one half; there the exact, slower conversion decides. Trailing zeros
+// are dropped so that the exponent-range test sees the rounded value. Subnormals carry fewer
+// digits than that argument needs, so they take the exact conversion too.
+Decimal RoundToDigits(double value, int significant) {
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    auto result = std::to_chars(buffer, end, value, std::chars_format::scientific);
+    Decimal d = ParseScientific(buffer, result.ptr);
+    if ((d.count == significant + 1 && d.digits[significant] == '5') ||
+        std::fabs(value) < std::numeric_limits<double>::min()) {
+        result = std::to_chars(buffer, end, value, std::chars_format::scientific, significant - 1);
+        d = ParseScientific(buffer, result.ptr);
+    } else if (d.count > significant) {
+        const bool up = d.digits[significant] >= '5';
+        d.count = significant;
+        if (up) {
+            int k = significant - 1;
+            for (; k >= 0 && d.digits[k] == '9'; --k) {
+                d.digits[k] = '0';
+            }
+            if (k < 0) {
+                d.digits[0] = '1';
+                ++d.exponent;
+            } else {
+                ++d.digits[k];
+            }
+        }
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0') {
+        --d.count;
+    }
+    return d;
 }
 
 void AppendInteger(std::string& out, int64_t value) {
@@ -65,8 +99,7 @@ void AppendDigitRun(std::string& out, const Decimal& decimal, int from, int to) 
     out.append(decimal.digits + from, decimal.digits + to);
 }
 
-template <typename T>
-void AppendNumber(std::string& out, T value, int significant, int plainExponentLimit,
+void AppendNumber(std::string& out, double value, int significant, int plainExponentLimit,
                   std::string_view separator) {
     if (!std::isfinite(value)) {
         return;
@@ -186,7 +219,8 @@ void AppendNumberText(std::string& out, double value, std::string_view decimalSe
 }
 
 void AppendNumberText(std::string& out, float value, std::string_view decimalSeparator) {
-    AppendNumber(out, value, 7, 7, decimalSeparator);
+    // The widening is exact, and the rounding below works on the exact value.
+    AppendNumber(out, static_cast<double>(value), 7, 7, decimalSeparator);
 }
 
 std::string NumberText(double value, std::string_view decimalSeparator) {

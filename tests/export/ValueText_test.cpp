@@ -1,9 +1,16 @@
 #include "export/ValueText.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
+#include <random>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -94,6 +101,62 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{"TwoPow24", 16777216.0f, "1,677722E+07"}, SingleCase{"Small", 1e-7f, "1E-07"},
         SingleCase{"NaNIsEmpty", std::numeric_limits<float>::quiet_NaN(), ""}),
     CaseName<SingleCase>);
+
+// glibc's printf rounds the exact value, and "%.15G" writes our form except in the decade
+// 1e-5 <= |v| < 1e-4, so it can judge random values of every magnitude. Bit patterns cover the
+// whole range; scaled mantissas the plain range; 16-digit decimals ending in 5 the halfway
+// cases; short bit patterns the subnormals.
+std::vector<double> RandomDoubles() {
+    std::mt19937_64 rng(20240305);
+    std::vector<double> values;
+    for (int i = 0; i < 40000; ++i) {
+        values.push_back(std::bit_cast<double>(rng()));
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(rng);
+        values.push_back(mantissa * std::pow(10.0, static_cast<int>(rng() % 24) - 7));
+        char halfway[40];
+        std::snprintf(halfway, sizeof halfway, "%d.%014llu5e%d", static_cast<int>(rng() % 9 + 1),
+                      static_cast<unsigned long long>(rng() % 100000000000000ull),
+                      static_cast<int>(rng() % 40) - 20);
+        values.push_back(std::strtod(halfway, nullptr));
+        // Subnormals with few bits set, whose shortest forms are short.
+        values.push_back(std::bit_cast<double>(rng() >> (rng() % 64 + 12)));
+    }
+    return values;
+}
+
+bool InPrintfExponentOnlyDecade(const char* text) {
+    return std::strstr(text, "E-05") != nullptr;
+}
+
+TEST(NumberText, AgreesWithPrintfOverEveryMagnitude) {
+    int compared = 0;
+    for (const double value : RandomDoubles()) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15G", value);
+        if (!std::isfinite(value) || value == 0 || InPrintfExponentOnlyDecade(expected)) {
+            continue;
+        }
+        ASSERT_EQ(NumberText(value, "."), expected) << std::hexfloat << value;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100000);
+}
+
+TEST(NumberText, SingleAgreesWithPrintfOverEveryMagnitude) {
+    std::mt19937 rng(20240305);
+    int compared = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.7G", static_cast<double>(value));
+        if (!std::isfinite(value) || value == 0 || InPrintfExponentOnlyDecade(expected)) {
+            continue;
+        }
+        ASSERT_EQ(NumberText(value, "."), expected) << std::hexfloat << value;
+        ++compared;
+    }
+    EXPECT_GT(compared, 90000);
+}
 
 TEST(MeasureText, UsesPointWhateverTheSettings) {
     EXPECT_EQ(MeasureText(1250.5), "1250.5");
