@@ -11,6 +11,7 @@ packages=(
     libxlsxwriter-dev                         # .xlsx workbooks
     qtbase5-dev                               # windows and dialogs
     python3-xlrd                              # independent .xls reader in the tests
+    python3-openpyxl                          # independent .xlsx reader in the tests
     libreoffice-calc-nogui                    # independent reader of both workbook formats
     libxml2-utils                             # xmllint, independent XML reader in the tests
     python3-shapely                           # GEOS figures for measures in the tests

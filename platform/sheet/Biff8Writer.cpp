@@ -1,5 +1,6 @@
 #include "platform/sheet/Biff8Writer.h"
 
+#include "platform/sheet/ColumnFit.h"
 #include "platform/sheet/Palette.h"
 #include "platform/sheet/Utf.h"
 
@@ -433,7 +434,7 @@ void WriteSheet(const WorksheetModel& sheet, const Usage& usage, Bytes& out) {
             break;
         }
         const auto c = static_cast<uint16_t>(column - 1);
-        const auto coldx = static_cast<uint16_t>(std::lround(width * 256));
+        const uint16_t coldx = Biff8ColumnWidth(width);
         PutSimple(out, kColInfo, {c, c, coldx, kDefaultCellXf, 0x0006, 0});
     }
 

@@ -22,6 +22,7 @@ constexpr int kAsciiWidths[95] = {
     556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,      // 'p'-'~'
 };
 constexpr double kDigitWidth = 556.0;
+constexpr double kDigitPixels = 7.0; // the default font's digit at 96 dots an inch
 
 bool IsZeroWidth(char32_t cp) {
     return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
@@ -120,9 +121,16 @@ double TextWidth(std::string_view utf8, bool bold) {
 }
 
 double FittedColumnWidth(double textWidth) {
-    // About five pixels of margin at a seven-pixel digit, rounded up to what a file can state.
-    const double width = std::ceil((textWidth + 0.71) * 256.0) / 256.0;
-    return std::min(width, kMaxColumnWidth);
+    // Whole pixels at a seven-pixel digit, one spare; the cell margins are not part of the width.
+    const double pixels = std::ceil(textWidth * kDigitPixels) + 1;
+    return std::min(pixels / kDigitPixels, kMaxColumnWidth);
+}
+
+uint16_t Biff8ColumnWidth(double width) {
+    // As stored, the width includes the five pixels of cell margins, in 1/256 of a digit.
+    const double pixels =
+        width < 1 ? width * (kDigitPixels + 5) : std::round(width * kDigitPixels) + 5;
+    return static_cast<uint16_t>(std::min(65535.0, std::floor(pixels / kDigitPixels * 256.0)));
 }
 
 } // namespace tarnwick::sheet

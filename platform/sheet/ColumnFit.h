@@ -4,6 +4,7 @@
 
 #include "platform/FieldValue.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,12 @@ std::string DateText(const Date& date);
 // Width of the text in digit widths of the default font; bold text is wider.
 double TextWidth(std::string_view utf8, bool bold);
 
-// The column width, in characters, that shows text of the given width with the cell margins.
+// The column width, in characters, that shows text of the given width.
 double FittedColumnWidth(double textWidth);
+
+// A column width as BIFF8's COLINFO states it; Office Open XML files state the same quantity,
+// which libxlsxwriter works out itself.
+uint16_t Biff8ColumnWidth(double width);
 
 // What a column is when nothing in it sets a width.
 inline constexpr double kDefaultColumnWidth = 8.43;

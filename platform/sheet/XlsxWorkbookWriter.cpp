@@ -30,7 +30,8 @@ int BuiltInFormatId(const std::string& code) {
 
 lxw_color_t Color(int16_t colorIndex) {
     const uint32_t rgb = PaletteColor(colorIndex);
-    return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; // libxlsxwriter reads 0 as "no colour"
+    return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK)
+                    : rgb; // libxlsxwriter reads 0 as "no colour"
 }
 
 uint8_t BorderStyle(int16_t lineStyle) {
