@@ -18,6 +18,13 @@ namespace tarnwick::gdal {
 
 namespace {
 
+// GeoPackage's placeholders for "no reference", which GDAL hands out as references.
+bool IsUndefined(const OGRSpatialReference& reference) {
+    const char* name = reference.GetName();
+    return name != nullptr &&
+           (EQUAL(name, "Undefined geographic SRS") || EQUAL(name, "Undefined Cartesian SRS"));
+}
+
 struct OpenedDataset {
     std::string path;
     DatasetPtr dataset;
@@ -29,10 +36,10 @@ class SpatialReferences {
 public:
     std::shared_ptr<ISpatialReference> Of(const OGRSpatialReference* reference,
                                           const std::string& owner) {
-        if (reference == nullptr) {
+        GdalErrorCollector errors;
+        if (reference == nullptr || IsUndefined(*reference)) {
             return nullptr;
         }
-        GdalErrorCollector errors;
         char* text = nullptr;
         const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
         if (reference->exportToWkt(&text, options) != OGRERR_NONE || text == nullptr) {

@@ -1,0 +1,183 @@
+#include "GdalTestData.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/IFeatureCursor.h"
+#include "platform/gdal/GdalFeatureClass.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tarnwick::gdal {
+namespace {
+
+using testing::Collection;
+using testing::FromGeoJson;
+using testing::OpenOnlyLayer;
+using testing::ScratchFolder;
+
+std::string Square(int n) {
+    return R"({"type":"Feature","properties":{"n":)" + std::to_string(n) +
+           R"(},"geometry":{"type":"Polygon","coordinates":[[[0,0],[)" + std::to_string(n) +
+           ",0],[" + std::to_string(n) + "," + std::to_string(n) + "],[0," + std::to_string(n) +
+           "],[0,0]]]}}";
+}
+
+// The values of field 1 (n) of the features a cursor gives, in order.
+std::vector<int64_t> Walk(IFeatureCursor& cursor) {
+    std::vector<int64_t> values;
+    while (auto feature = cursor.NextFeature()) {
+        values.push_back(std::get<int32_t>(feature->Value(1)));
+    }
+    return values;
+}
+
+QueryFilter Where(const std::string& clause) {
+    QueryFilter filter;
+    filter.SetWhereClause(clause);
+    return filter;
+}
+
+// A shapefile of four squares, n = 1 to 4, FIDs 0 to 3.
+class GdalFeatureClassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = FromGeoJson(folder_, "squares.shp", "ESRI Shapefile",
+                            Collection({Square(1), Square(2), Square(3), Square(4)}));
+        featureClass_ = OpenOnlyLayer(path_)->FeatureClass();
+    }
+
+    ScratchFolder folder_;
+    std::string path_;
+    std::shared_ptr<IFeatureClass> featureClass_;
+};
+
+TEST_F(GdalFeatureClassTest, ReadsAllFeaturesInTheLayersOrder) {
+    EXPECT_EQ(featureClass_->ShapeType(), geometry_type::kPolygon);
+    EXPECT_EQ(featureClass_->FeatureCount(nullptr), 4);
+    auto cursor = featureClass_->Search(nullptr, true);
+    std::vector<int64_t> fids;
+    while (auto feature = cursor->NextFeature()) {
+        fids.push_back(std::get<int64_t>(feature->Value(0)));
+    }
+    EXPECT_EQ(fids, (std::vector<int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(cursor->NextFeature(), nullptr);
+}
+
+TEST_F(GdalFeatureClassTest, NamesTheShapefilesObjectIdFieldFid) {
+    auto fields = featureClass_->Fields();
+    EXPECT_EQ(fields->Field(0)->Name(), "FID");
+    EXPECT_EQ(fields->Field(0)->Type(), field_type::kOID);
+    EXPECT_EQ(fields->Field(1)->Name(), "n");
+}
+
+TEST_F(GdalFeatureClassTest, SearchesAndCountsThroughTheFiltersWhereClause) {
+    const QueryFilter filter = Where("n >= 2 AND n <> 3");
+    EXPECT_EQ(featureClass_->FeatureCount(&filter), 2);
+    EXPECT_EQ(Walk(*featureClass_->Search(&filter, false)), (std::vector<int64_t>{2, 4}));
+    const QueryFilter all = Where("");
+    EXPECT_EQ(featureClass_->FeatureCount(&all), 4);
+}
+
+TEST_F(GdalFeatureClassTest, KeepsInterleavedCursorsAndCountsApart) {
+    auto first = featureClass_->Search(nullptr, false);
+    ASSERT_TRUE(first->NextFeature());
+    const QueryFilter filter = Where("n = 4");
+    auto second = featureClass_->Search(&filter, false);
+    EXPECT_EQ(featureClass_->FeatureCount(&filter), 1);
+    EXPECT_EQ(Walk(*second), (std::vector<int64_t>{4}));
+    EXPECT_EQ(Walk(*first), (std::vector<int64_t>{2, 3, 4}));
+    // Handles given back at the end serve the next search.
+    EXPECT_EQ(Walk(*featureClass_->Search(nullptr, false)), (std::vector<int64_t>{1, 2, 3, 4}));
+}
+
+TEST_F(GdalFeatureClassTest, RaisesAnErrorNamingTheLayerForAnInvalidWhereClause) {
+    const QueryFilter filter = Where("no_such_field = 1");
+    try {
+        featureClass_->Search(&filter, false);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kMapDataError);
+        EXPECT_NE(e.Description().find("layer 'squares' of '" + path_ + "'"), std::string::npos)
+            << e.Description();
+        EXPECT_NE(e.Description().find("no_such_field"), std::string::npos) << e.Description();
+    }
+}
+
+TEST_F(GdalFeatureClassTest, RaisesMapDataErrorNamingTheFeatureWhenARecordCannotBeRead) {
+    // Keep the header and the first record only; the index still points past the end.
+    std::filesystem::resize_file(path_, 100 + 8 + 4 + 32 + 4 + 4 + 4 + 5 * 16);
+    auto cursor = OpenOnlyLayer(path_)->FeatureClass()->Search(nullptr, false);
+    ASSERT_TRUE(cursor->NextFeature());
+    try {
+        cursor->NextFeature();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kMapDataError);
+        EXPECT_NE(e.Description().find("feature 1 of layer 'squares' of '" + path_ + "'"),
+                  std::string::npos)
+            << e.Description();
+        EXPECT_NE(e.Description().find(".shp"), std::string::npos) << e.Description();
+    }
+}
+
+struct UnknownKindCase {
+    const char* name;
+    std::vector<std::string> features;
+    int32_t shapeType;
+};
+
+void PrintTo(const UnknownKindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayerOfUnknownGeometryType : public ::testing::TestWithParam<UnknownKindCase> {};
+
+TEST_P(LayerOfUnknownGeometryType, TakesTheKindOfItsFirstNonEmptyFeature) {
+    ScratchFolder folder;
+    const std::string path =
+        FromGeoJson(folder, "mixed.geojson", "GeoJSON", Collection(GetParam().features));
+    EXPECT_EQ(OpenOnlyLayer(path)->FeatureClass()->ShapeType(), GetParam().shapeType);
+}
+
+const std::string kNoGeometry = R"({"type":"Feature","properties":{},"geometry":null})";
+const std::string kEmptyPoint =
+    R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[]}})";
+const std::string kLine = R"({"type":"Feature","properties":{},"geometry":)"
+                          R"({"type":"LineString","coordinates":[[0,0],[1,1]]}})";
+const std::string kPoint =
+    R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[1,2]}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    GdalFeatureClass, LayerOfUnknownGeometryType,
+    ::testing::Values(UnknownKindCase{"LineAfterNoGeometry",
+                                      {kNoGeometry, kEmptyPoint, kLine, kPoint},
+                                      geometry_type::kPolyline},
+                      UnknownKindCase{"PointBeforeLine", {kPoint, kLine}, geometry_type::kPoint},
+                      UnknownKindCase{
+                          "NoGeometryAtAll", {kNoGeometry, kNoGeometry}, geometry_type::kNull}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(GdalFeatureClass, GivesATableWithoutGeometryShapeTypeNull) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("table.csv", "name,size\nalpha,1\nbeta,2\n");
+    auto featureClass = OpenOnlyLayer(path)->FeatureClass();
+    EXPECT_EQ(featureClass->ShapeType(), geometry_type::kNull);
+    EXPECT_EQ(featureClass->FeatureCount(nullptr), 2);
+}
+
+TEST(GdalFeatureClass, LinearisesTheCurvesOfACurvePolygonLayer) {
+    ScratchFolder folder;
+    const std::string csv = folder.Write(
+        "curves.csv", "WKT,name\n\"CURVEPOLYGON (CIRCULARSTRING (0 0,1 1,2 0,1 -1,0 0))\",disc\n");
+    const std::string path = folder.Path("curves.gpkg");
+    testing::RunTool("ogr2ogr", {"-f", "GPKG", path, csv, "-nlt", "CURVEPOLYGON", "-a_srs",
+                                 "EPSG:32633", "-oo", "GEOM_POSSIBLE_NAMES=WKT"});
+    auto featureClass = OpenOnlyLayer(path)->FeatureClass();
+    EXPECT_EQ(featureClass->ShapeType(), geometry_type::kPolygon);
+    auto shape = featureClass->Search(nullptr, false)->NextFeature()->Shape();
+    EXPECT_EQ(shape->GeometryType(), geometry_type::kPolygon);
+    EXPECT_NEAR(QueryInterface<IArea>(shape)->Area(), 3.14159, 5e-3);
+}
+
+} // namespace
+} // namespace tarnwick::gdal

@@ -1,0 +1,218 @@
+#include "GdalTestData.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/IFeatureClass.h"
+#include "platform/IFeatureCursor.h"
+#include "platform/IGeometry.h"
+#include "platform/ILayer.h"
+#include "platform/IMap.h"
+#include "platform/gdal/GdalMapDocument.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tarnwick::gdal {
+namespace {
+
+using testing::Collection;
+using testing::FromGeoJson;
+using testing::RunTool;
+using testing::ScratchFolder;
+
+const std::string kPoint = R"({"type":"Feature","properties":{"n":1},)"
+                           R"("geometry":{"type":"Point","coordinates":[500000,4649776]}})";
+const std::string kLine = R"({"type":"Feature","properties":{"n":2},)"
+                          R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})";
+
+std::string Describe(const std::shared_ptr<ILayer>& layer, int depth = 0);
+
+std::string Describe(IMap& map) {
+    std::string text;
+    for (int32_t i = 0; i < map.LayerCount(); ++i) {
+        text += Describe(map.Layer(i));
+    }
+    return text;
+}
+
+// One line a layer: its kind and name, members of groups indented.
+std::string Describe(const std::shared_ptr<ILayer>& layer, int depth) {
+    std::string text(static_cast<size_t>(depth) * 2, ' ');
+    if (auto group = QueryInterface<IGroupLayer>(layer)) {
+        text += "group " + layer->Name() + "\n";
+        for (int32_t i = 0; i < group->Count(); ++i) {
+            text += Describe(group->Layer(i), depth + 1);
+        }
+        return text;
+    }
+    if (auto features = QueryInterface<IFeatureLayer>(layer)) {
+        return text + "features " + layer->Name() + " (" +
+               std::to_string(features->FeatureClass()->ShapeType()) + ")\n";
+    }
+    return text + "other " + layer->Name() + "\n";
+}
+
+// A point GeoPackage in UTM 33N, a two-layer GeoPackage without references, a GeoTIFF.
+class GdalMapDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        points_ = FromGeoJson(folder_, "points.gpkg", "GPKG", Collection({kPoint}),
+                              {"-nln", "wells", "-a_srs", "EPSG:32633"});
+        both_ = FromGeoJson(folder_, "two.layers.gpkg", "GPKG", Collection({kLine}),
+                            {"-nln", "roads", "-a_srs", "NONE"});
+        RunTool("ogr2ogr", {"-update", "-nln", "bridges", "-a_srs", "NONE", both_,
+                            folder_.Write("more.geojson", Collection({kPoint}))});
+        raster_ = folder_.Path("relief.tif");
+        RunTool("gdal_create", {"-of", "GTiff", "-outsize", "2", "2", "-bands", "1", "-a_srs",
+                                "EPSG:3035", "-a_ullr", "0", "2", "2", "0", raster_});
+    }
+
+    ScratchFolder folder_;
+    std::string points_;
+    std::string both_;
+    std::string raster_;
+};
+
+TEST_F(GdalMapDocumentTest, AddsOneLayerPerDatasetInOrderAndGroupsDatasetsOfSeveral) {
+    auto map = OpenDatasets({raster_, both_, points_}, "")->FocusMap();
+    EXPECT_EQ(Describe(*map), "other relief\n"
+                              "group two.layers\n"
+                              "  features roads (3)\n"
+                              "  features bridges (1)\n"
+                              "features wells (1)\n");
+    EXPECT_FALSE(QueryInterface<IFeatureSelection>(map->Layer(0)));
+    EXPECT_TRUE(QueryInterface<ICompositeLayer>(map->Layer(1)));
+    EXPECT_TRUE(QueryInterface<IFeatureSelection>(map->Layer(2)));
+}
+
+TEST_F(GdalMapDocumentTest, RaisesSubscriptOutOfRangeForLayersThatAreNotThere) {
+    auto map = OpenDatasets({both_}, "")->FocusMap();
+    auto group = QueryInterface<IGroupLayer>(map->Layer(0));
+    for (auto call : std::vector<std::function<void()>>{
+             [&] { map->Layer(1); }, [&] { map->Layer(-1); }, [&] { group->Layer(2); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errors::kSubscriptOutOfRange);
+        }
+    }
+}
+
+TEST_F(GdalMapDocumentTest, TakesTheMapsReferenceFromTheFirstLayerThatHasOne) {
+    auto map = OpenDatasets({both_, points_, raster_}, "")->FocusMap();
+    ASSERT_TRUE(map->SpatialReference());
+    EXPECT_EQ(map->SpatialReference()->Name(), "WGS 84 / UTM zone 33N");
+
+    // The same object, so that projecting the layer's shapes into the map does nothing.
+    auto wells = QueryInterface<IFeatureLayer>(map->Layer(1))->FeatureClass();
+    auto shape = wells->Search(nullptr, false)->NextFeature()->Shape();
+    EXPECT_EQ(shape->SpatialReference(), map->SpatialReference());
+
+    auto raster = OpenDatasets({raster_, points_}, "")->FocusMap();
+    EXPECT_EQ(raster->SpatialReference()->Name(), "ETRS89-extended / LAEA Europe");
+}
+
+TEST_F(GdalMapDocumentTest, GivesLayersWithoutAReferenceShapesWithNone) {
+    // A GeoPackage's undefined reference (srs_id 0) counts as none, as a shapefile without .prj.
+    const std::string bare =
+        FromGeoJson(folder_, "bare.shp", "ESRI Shapefile", Collection({kLine}), {"-a_srs", "NONE"});
+    ASSERT_FALSE(std::filesystem::exists(folder_.Path("bare.prj")));
+    for (const std::string& path : {both_, bare}) {
+        auto map = OpenDatasets({path}, "")->FocusMap();
+        EXPECT_FALSE(map->SpatialReference()) << path;
+        std::shared_ptr<ILayer> first = map->Layer(0);
+        if (auto group = QueryInterface<IGroupLayer>(first)) {
+            first = group->Layer(0);
+        }
+        auto feature = QueryInterface<IFeatureLayer>(first)->FeatureClass()->Search(nullptr, false);
+        EXPECT_FALSE(feature->NextFeature()->Shape()->SpatialReference()) << path;
+    }
+}
+
+TEST_F(GdalMapDocumentTest, TakesTheMapsReferenceFromTheOption) {
+    for (const std::string definition : {"EPSG:3857", "+proj=longlat +datum=WGS84 +no_defs"}) {
+        auto map = OpenDatasets({points_}, definition)->FocusMap();
+        EXPECT_EQ(map->SpatialReference()->Definition(), definition);
+    }
+}
+
+TEST_F(GdalMapDocumentTest, RaisesProjectionErrorNamingAnInvalidReferenceOption) {
+    try {
+        OpenDatasets({points_}, "EPSG:999999");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kProjectionError);
+        EXPECT_NE(e.Description().find("'EPSG:999999'"), std::string::npos) << e.Description();
+    }
+}
+
+TEST_F(GdalMapDocumentTest, OpensAFolderOfShapefilesAsAGroupNamedAfterIt) {
+    const std::string folder = folder_.Path("survey");
+    std::filesystem::create_directory(folder);
+    RunTool("ogr2ogr", {"-f", "ESRI Shapefile", folder + "/a.shp", points_});
+    RunTool("ogr2ogr", {"-f", "ESRI Shapefile", folder + "/b.shp", both_, "roads"});
+    auto map = OpenDatasets({folder + "/"}, "")->FocusMap();
+    ASSERT_EQ(map->LayerCount(), 1);
+    auto group = QueryInterface<IGroupLayer>(map->Layer(0));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->Name(), "survey");
+    EXPECT_EQ(group->Count(), 2);
+}
+
+struct OpenFailure {
+    const char* name;
+    std::function<std::string(const ScratchFolder&)> make; // gives the path
+    const char* reason;
+};
+
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DatasetThatCannotBeOpened : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(DatasetThatCannotBeOpened, RaisesDatasetOpenErrorNamingThePathAndTheReason) {
+    ScratchFolder folder;
+    const std::string good = FromGeoJson(folder, "good.geojson", "GeoJSON", Collection({kPoint}));
+    const std::string bad = GetParam().make(folder);
+    try {
+        OpenDatasets({good, bad}, "");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kDatasetOpenError);
+        EXPECT_NE(e.Description().find("'" + bad + "'"), std::string::npos) << e.Description();
+        EXPECT_NE(e.Description().find(GetParam().reason), std::string::npos) << e.Description();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GdalMapDocument, DatasetThatCannotBeOpened,
+    ::testing::Values(
+        OpenFailure{"MissingPath", [](const ScratchFolder& f) { return f.Path("gone.shp"); },
+                    "No such file or directory"},
+        OpenFailure{"EmptyFile", [](const ScratchFolder& f) { return f.Write("empty.shp", ""); },
+                    "not recognized as a supported file format"},
+        OpenFailure{"ShapefileWithoutItsIndex",
+                    [](const ScratchFolder& f) {
+                        const std::string shp =
+                            FromGeoJson(f, "lone.shp", "ESRI Shapefile", Collection({kPoint}));
+                        std::filesystem::remove(f.Path("lone.shx"));
+                        return shp;
+                    },
+                    ".shx"},
+        OpenFailure{"FolderWithoutData",
+                    [](const ScratchFolder& f) {
+                        std::filesystem::create_directory(f.Path("bare"));
+                        f.Write("bare/notes.txt", "nothing here\n");
+                        return f.Path("bare");
+                    },
+                    "not recognized as a supported file format"},
+        OpenFailure{"VirtualDatasetWithoutLayers",
+                    [](const ScratchFolder& f) {
+                        return f.Write("blank.vrt", "<OGRVRTDataSource></OGRVRTDataSource>");
+                    },
+                    "has no layers"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace tarnwick::gdal
