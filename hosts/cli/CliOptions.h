@@ -1,0 +1,49 @@
+#pragma once
+// The command line of the command-line host: what to open, what to export and how.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarnwick::cli {
+
+enum class OutputFormat { Excel, Xml, Text };
+
+struct CliOptions {
+    std::vector<std::string> datasets;
+    bool list = false;
+    bool help = false;
+    bool version = false;
+    std::string layer;
+    std::string output;
+    std::optional<OutputFormat> format;
+    std::optional<int> kind; // 0 point, 1 polyline, 2 polygon
+    std::string id;
+    std::vector<std::string> fields;
+    bool allFields = false;
+    bool area = false;
+    bool perimeter = false;
+    bool centroid = false;
+    bool vertices = false;
+    std::string where;
+    bool selected = false;
+    std::string srs;
+    bool force = false;
+    bool quiet = false;
+};
+
+// A command line that does not make sense; the host prints it with the usage and exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+CliOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The output the file's extension asks for: .xls and .xlsx a workbook, .xml XML, else text.
+OutputFormat FormatFromExtension(const std::string& path);
+
+extern const char* const kUsage;
+
+} // namespace tarnwick::cli

@@ -1,0 +1,255 @@
+#include "hosts/cli/CliRun.h"
+
+#include "command/ClassFactory.h"
+#include "command/Identity.h"
+#include "dialog/FrmExportDialog.h"
+#include "hosts/cli/MapLayers.h"
+#include "platform/Error.h"
+#include "platform/IFeatureClass.h"
+#include "platform/IFeatureCursor.h"
+#include "platform/console/ConsolePlatform.h"
+#include "platform/gdal/GdalApplication.h"
+#include "platform/gdal/GdalFeatureLayer.h"
+#include "platform/gdal/GdalMapDocument.h"
+#include "platform/sheet/SheetApplication.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick::cli {
+
+namespace {
+
+constexpr WindowHandle kHostWindow = 1;
+
+class HostError : public std::runtime_error {
+public:
+    HostError(int status, const std::string& message)
+        : std::runtime_error(message), status_(status) {}
+    int Status() const { return status_; }
+
+private:
+    int status_;
+};
+
+std::string Choices(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += (text.empty() ? "" : ", ") + ("'" + name + "'");
+    }
+    return text.empty() ? "none" : text;
+}
+
+// Writing over a file being read would destroy the data: refuse before anything is deleted.
+void RefuseOutputOverInput(const CliOptions& options) {
+    namespace fs = std::filesystem;
+    const fs::path output(options.output);
+    for (const auto& dataset : options.datasets) {
+        const fs::path input(dataset);
+        std::vector<fs::path> inputFiles{input};
+        // A shapefile is several files of one stem.
+        for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn"}) {
+            inputFiles.push_back(fs::path(input).replace_extension(extension));
+        }
+        for (const auto& file : inputFiles) {
+            std::error_code ignored;
+            if (fs::exists(output, ignored) && fs::equivalent(output, file, ignored)) {
+                throw HostError(kExitUsage, "refusing to write over the input dataset '" + dataset +
+                                                "': choose another output");
+            }
+        }
+    }
+}
+
+MapLayer ChooseLayer(IMap& map, const CliOptions& options) {
+    const auto layers = WalkLayers(map);
+    std::vector<std::string> exportable;
+    std::vector<const MapLayer*> candidates;
+    for (const auto& entry : layers) {
+        auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
+        if (featureClass && KindOfShapeType(featureClass->ShapeType()) >= 0) {
+            exportable.push_back(entry.layer->Name());
+            candidates.push_back(&entry);
+        }
+    }
+    if (options.layer.empty()) {
+        if (candidates.size() != 1) {
+            throw HostError(kExitUsage, "the map holds " + std::to_string(candidates.size()) +
+                                            " exportable layers: choose one with --layer (" +
+                                            Choices(exportable) + ")");
+        }
+        return *candidates.front();
+    }
+    for (const auto* entry : candidates) {
+        if (entry->layer->Name() == options.layer) {
+            return *entry;
+        }
+    }
+    for (const auto& entry : layers) {
+        if (entry.layer->Name() == options.layer) {
+            throw HostError(kExitUsage, "the layer '" + options.layer +
+                                            "' cannot be exported: it holds no points, lines "
+                                            "or polygons");
+        }
+    }
+    throw HostError(kExitUsage, "no layer named '" + options.layer +
+                                    "'; the exportable layers are " + Choices(exportable));
+}
+
+// Finds the text among the dialog's field list, or the alias of a field of that name.
+int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::string& text,
+                   const char* option) {
+    for (int32_t i = 0; i < list.ListCount(); ++i) {
+        if (list.List(i) == text) {
+            return i;
+        }
+    }
+    auto fields = layer.FeatureClass()->Fields();
+    const int32_t index = fields->FindField(text);
+    if (index >= 0) {
+        const std::string alias = fields->Field(index)->AliasName();
+        for (int32_t i = 0; i < list.ListCount(); ++i) {
+            if (list.List(i) == alias) {
+                return i;
+            }
+        }
+    }
+    throw HostError(kExitUsage, std::string(option) + " '" + text + "' names no field of '" +
+                                    layer.Name() + "'; its fields are " + Choices(list.items));
+}
+
+int RunExport(const CliOptions& options, ConsolePlatform& platform, IMap& map,
+              FrmExportDialog& dialog, std::ostream& err) {
+    const MapLayer chosen = ChooseLayer(map, options);
+    IFeatureLayer& layer = *chosen.featureLayer;
+    const int ownKind = KindOfShapeType(layer.FeatureClass()->ShapeType());
+
+    if (!options.where.empty()) {
+        auto gdalLayer = dynamic_cast<gdal::GdalFeatureLayer*>(&layer);
+        if (!gdalLayer) {
+            throw HostError(kExitUsage, "--where is not available for this layer");
+        }
+        gdalLayer->SetSelectionWhere(options.where);
+    }
+
+    // The user's part: kind, layer (text, then click), identifier, features, measures, fields.
+    dialog.ClickLayerType(options.kind.value_or(ownKind));
+    dialog.TypeLayerText(layer.Name());
+    dialog.CboPolygonLayer_Click();
+    if (dialog.CurrentLayer.get() != &layer) {
+        throw HostError(kExitUsage, "the layer '" + layer.Name() +
+                                        "' could not be chosen: another layer of the same name "
+                                        "comes first in the map");
+    }
+    if (!options.id.empty()) {
+        const int32_t entry = FieldEntry(dialog.LstFields, layer, options.id, "--id");
+        dialog.ChooseIdentifierItem(entry);
+    }
+    int64_t total = layer.FeatureClass()->FeatureCount(nullptr);
+    if (options.selected) {
+        auto selection = QueryInterface<IFeatureSelection>(chosen.featureLayer)->SelectionSet();
+        total = selection->Count();
+        if (dialog.OptSelectedFeatures.enabled) {
+            dialog.ClickSelectedFeatures();
+        } else {
+            // An empty selection still means the selection: the file holds its opening alone.
+            dialog.OptSelectedFeatures.value = true;
+            dialog.OptAllFeatures.value = false;
+        }
+    }
+    dialog.SetCheck(dialog.ChkArea, options.area);
+    dialog.SetCheck(dialog.ChkPerimeter, options.perimeter);
+    dialog.SetCheck(dialog.ChkCentroidCoordinates, options.centroid);
+    dialog.SetCheck(dialog.chkPointsCoordinates, options.vertices);
+    for (int32_t i = 0; i < dialog.LstFields.ListCount() && options.allFields; ++i) {
+        dialog.SetFieldChecked(i, true);
+    }
+    for (const auto& field : options.fields) {
+        dialog.SetFieldChecked(FieldEntry(dialog.LstFields, layer, field, "--field"), true);
+    }
+    const OutputFormat format = options.format.value_or(FormatFromExtension(options.output));
+    dialog.ClickExportOption(format == OutputFormat::Excel ? 0
+                             : format == OutputFormat::Xml ? 1
+                                                           : 2);
+
+    platform.screen->SetTotal(total);
+    const size_t boxesBefore = platform.messageBox->Shown().size();
+    dialog.CmdExport_Click();
+
+    if (platform.recorder->Reported()) {
+        return kExitFailed; // the report is on standard error already
+    }
+    const auto& boxes = platform.messageBox->Shown();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        if (boxes[i].answer == msgbox::kNo) {
+            err << "tarnwick2xl: nothing was written: '" << options.output
+                << "' already exists; give --force to overwrite it\n";
+            return kExitFailed;
+        }
+    }
+    if (boxes.size() > boxesBefore || !dialog.CurrentLayer) {
+        err << "tarnwick2xl: nothing was written\n";
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.help) {
+        out << kUsage;
+        return kExitDone;
+    }
+    if (options.version) {
+        out << "tarnwick2xl " << identity::kVersionText << "\n";
+        return kExitDone;
+    }
+    try {
+        if (!options.list) {
+            RefuseOutputOverInput(options);
+        }
+        std::shared_ptr<gdal::GdalMapDocument> document;
+        try {
+            document = gdal::OpenDatasets(options.datasets, options.srs);
+        } catch (const Error& error) {
+            throw HostError(kExitUsage, error.Description());
+        }
+        if (options.list) {
+            PrintMap(*document->FocusMap(), out);
+            return kExitDone;
+        }
+
+        ConsoleOptions consoleOptions;
+        consoleOptions.out = &err;
+        consoleOptions.quiet = options.quiet;
+        consoleOptions.yesNoAnswer = options.force ? msgbox::kYes : msgbox::kNo;
+        consoleOptions.saveAsPath = options.output;
+        ConsolePlatform platform = MakeConsolePlatform(consoleOptions);
+        platform.services.createExcelApplication = [] { return sheet::CreateSheetApplication(); };
+        InstallPlatform(platform.services);
+
+        auto command = CreateObject(identity::kProgId);
+        command->OnCreate(std::make_shared<gdal::GdalApplication>(document, kHostWindow));
+        if (!command->Enabled()) {
+            if (!platform.messageBox->Shown().empty()) {
+                return kExitFailed;
+            }
+            throw HostError(kExitUsage, "the map holds no layer of points, lines or polygons");
+        }
+        command->OnClick();
+        FrmExportDialog& dialog = ExportDialogInstance();
+        if (!dialog.Shown()) {
+            return kExitFailed; // the command's error box is on standard error
+        }
+        const int status = RunExport(options, platform, *document->FocusMap(), dialog, err);
+        dialog.CmdCancel_Click();
+        return status;
+    } catch (const HostError& error) {
+        err << "tarnwick2xl: " << error.what() << "\n";
+        return error.Status();
+    }
+}
+
+} // namespace tarnwick::cli

@@ -1,0 +1,26 @@
+// tarnwick2xl: exports a layer of any GIS dataset to a workbook, an XML or a text file.
+
+#include "hosts/cli/CliRun.h"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace tarnwick::cli;
+    // A reader that went away must end in a failed write, not in a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        const CliOptions options = ParseCommandLine({argv + 1, argv + argc});
+        return RunCli(options, std::cout, std::cerr);
+    } catch (const UsageError& error) {
+        std::cerr << "tarnwick2xl: " << error.what() << "\n\n" << kUsage;
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick2xl: unexpected failure: " << error.what() << "\n";
+        return kExitFailed;
+    } catch (...) {
+        std::cerr << "tarnwick2xl: unexpected failure\n";
+        return kExitFailed;
+    }
+}
