@@ -94,6 +94,8 @@ std::shared_ptr<ISpatialReference> MapReference(const std::string& mapSrs) {
 
 std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& paths,
                                               const std::string& mapSrs) {
+    // Whatever GDAL says outside the narrower collectors below is not for standard error.
+    GdalErrorCollector quiet;
     std::vector<OpenedDataset> opened = OpenAll(paths);
     std::shared_ptr<ISpatialReference> mapReference =
         mapSrs.empty() ? nullptr : MapReference(mapSrs);

@@ -24,7 +24,8 @@ private:
 // layer adds it as a feature layer; one with several adds a group layer named after the file
 // without extension; one without vector data but with raster bands adds a layer of another
 // kind. The map's spatial reference is mapSrs (any text PROJ understands), or when it is empty
-// that of the first layer that has one.
+// that of the first layer that has one, rasters included; GeoPackage's undefined references
+// count as none.
 // Raises kDatasetOpenError for a dataset that cannot be opened or has no layers, and
 // kProjectionError for a spatial reference PROJ does not understand.
 std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& paths,
