@@ -77,8 +77,8 @@ std::string GeneralNumberText(double value) {
     const int integerDigits = std::max(1, static_cast<int>(std::floor(std::log10(magnitude))) + 1);
     const std::size_t sign = value < 0 ? 1 : 0;
     if (integerDigits + sign <= kGeneralWidth && magnitude >= 1e-9) {
-        for (int decimals = static_cast<int>(kGeneralWidth - 1) - integerDigits; decimals >= 0;
-             --decimals) {
+        for (int decimals = std::max(0, static_cast<int>(kGeneralWidth - 1) - integerDigits);
+             decimals >= 0; --decimals) {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
             std::string text = Trimmed(buffer);

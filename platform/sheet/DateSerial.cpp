@@ -64,6 +64,15 @@ Date SerialToDate(double serial) {
     auto totalSeconds = static_cast<int64_t>(std::llround(serial * 86400.0));
     int64_t day = totalSeconds / 86400;
     int64_t seconds = totalSeconds % 86400;
+    if (day == 0) {
+        // A time of day alone, on the day before day 1 as time-only dates count it.
+        return Date{1899,
+                    12,
+                    30,
+                    static_cast<int32_t>(seconds / 3600),
+                    static_cast<int32_t>(seconds / 60 % 60),
+                    static_cast<int32_t>(seconds % 60)};
+    }
     if (day == 60) {
         return Date{1900,
                     2,

@@ -42,7 +42,7 @@ def main():
                     b.left_line_style, b.right_line_style, b.top_line_style,
                     b.bottom_line_style, xf.background.fill_pattern,
                     xf.background.pattern_colour_index))
-            elif cell.ctype != xlrd.XL_CELL_EMPTY:
+            elif cell.ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                 marker = " @" if xf.format_key == 49 else ""
                 print("%d,%d: %s%s" % (r + 1, c + 1, value_text(book, cell), marker))
     if mode == "styles":

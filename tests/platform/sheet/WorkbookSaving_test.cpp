@@ -1,0 +1,199 @@
+#include "ExternalReaders.h"
+#include "SampleWorkbook.h"
+#include "TempFolder.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/sheet/SheetApplication.h"
+#include "platform/sheet/WorkbookSaving.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace tarnwick::sheet {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// The description of the refusal, or "saved" when SaveAs went through.
+std::string SaveOutcome(excel::IWorkbook& book, const std::string& path) {
+    try {
+        book.SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+        return "saved";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::kSpreadsheetError);
+        return e.Description();
+    }
+}
+
+struct LimitCase {
+    const char* name;
+    int32_t row;
+    int32_t column;
+    const char* needs;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SheetsPastTheXlsLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SheetsPastTheXlsLimits, AreRefusedAsXlsAndSavedAsXlsx) {
+    TempFolder folder;
+    auto app = CreateSheetApplication();
+    auto book = app->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->Worksheets(1)->Cells(GetParam().row, GetParam().column)->SetValue(1.0);
+    const std::string xls = folder.File("big.xls");
+    EXPECT_EQ(SaveOutcome(*book, xls), "Cannot save '" + xls + "': " + GetParam().needs);
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(SaveOutcome(*book, folder.File("big.xlsx")), "saved");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetsPastTheXlsLimits,
+    ::testing::Values(LimitCase{"Row65537", 65537, 1,
+                                "the layer needs 65,537 rows, more than the 65,536 rows the .xls "
+                                "format holds; the .xlsx format holds 1,048,576."},
+                      LimitCase{"Column257", 1, 257,
+                                "the layer needs 257 columns, more than the 256 columns the .xls "
+                                "format holds; the .xlsx format holds 16,384."}));
+
+TEST(WorkbookSaving, FillsTheXlsLimitsExactly) {
+    TempFolder folder;
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->Worksheets(1)->Cells(65536, 256)->SetValue(std::string("corner"));
+    const std::string path = folder.File("corner.xls");
+    ASSERT_EQ(SaveOutcome(*book, path), "saved");
+    EXPECT_EQ(testing::ReadWorkbook(path, "summary"),
+              "size 65536 256\n65536,256: text \"corner\"\n");
+}
+
+struct ExtensionCase {
+    const char* name;
+    const char* file;
+    bool xlsx;
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TheExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(TheExtension, ChoosesTheFormat) {
+    TempFolder folder;
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->Worksheets(1)->Cells(1, 1)->SetValue(std::string("x"));
+    const std::string path = folder.File(GetParam().file);
+    ASSERT_EQ(SaveOutcome(*book, path), "saved");
+    const std::string magic = testing::ReadFile(path).substr(0, 4);
+    EXPECT_EQ(magic, GetParam().xlsx ? std::string("PK\x03\x04") : std::string("\xD0\xCF\x11\xE0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TheExtension,
+                         ::testing::Values(ExtensionCase{"Xls", "a.xls", false},
+                                           ExtensionCase{"XlsInCapitals", "a.XLS", false},
+                                           ExtensionCase{"Xlsx", "a.xlsx", true},
+                                           ExtensionCase{"XlsxMixedCase", "a.XlSx", true},
+                                           ExtensionCase{"OtherIsXls", "a.txt", false},
+                                           ExtensionCase{"NoneIsXls", "layer", false}));
+
+TEST(WorkbookSaving, RefusesFoldersThatCannotTakeTheFile) {
+    TempFolder folder;
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    const std::string missing = folder.File("missing/out.xls");
+    EXPECT_EQ(SaveOutcome(*book, missing), "Cannot save '" + missing + "': the folder '" +
+                                               folder.File("missing") + "' does not exist.");
+    WriteText(folder.File("plain"), "not a folder");
+    const std::string underFile = folder.File("plain/out.xlsx");
+    EXPECT_EQ(SaveOutcome(*book, underFile),
+              "Cannot save '" + underFile + "': '" + folder.File("plain") + "' is not a folder.");
+    EXPECT_EQ(SaveOutcome(*book, folder.Path() + "/"),
+              "Cannot save '" + folder.Path() + "/': the name has no file name in it.");
+    // Root may write anywhere; a read-only file system refuses everyone.
+    EXPECT_EQ(SaveOutcome(*book, "/proc/out.xls")
+                  .rfind("Cannot save '/proc/out.xls': the folder "
+                         "'/proc' cannot be written (",
+                         0),
+              0u);
+}
+
+class AFailedSave : public ::testing::TestWithParam<const char*> {};
+
+// A file size limit makes the writes fail part way, as a full disk would.
+TEST_P(AFailedSave, LeavesTheExistingFileIntact) {
+    TempFolder folder;
+    const std::string path = folder.File(std::string("layer.") + GetParam());
+    WriteText(path, "the earlier export");
+    auto app = CreateSheetApplication();
+    auto book = app->Workbooks()->Add(excel::kLocaleEnglishUS);
+    auto sheet = book->Worksheets(1);
+    for (int32_t row = 1; row <= 3000; ++row) {
+        sheet->Cells(row, 1)->SetValue("text " + std::to_string(row));
+        sheet->Cells(row, 2)->SetValue(row / 7.0);
+    }
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string outcome = SaveOutcome(*book, path);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(outcome.rfind("Cannot save '" + path + "': ", 0), 0u) << outcome;
+    EXPECT_EQ(testing::ReadFile(path), "the earlier export");
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"layer." + std::string(GetParam())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AFailedSave, ::testing::Values("xls", "xlsx"));
+
+TEST(WorkbookSaving, ReplacesAnExistingFileWithOrdinaryPermissions) {
+    TempFolder folder;
+    const std::string path = folder.File("layer.xls");
+    WriteText(path, "the earlier export");
+    const mode_t mask = umask(022);
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->Worksheets(1)->Cells(1, 1)->SetValue(std::string("new"));
+    const std::string outcome = SaveOutcome(*book, path);
+    umask(mask);
+    ASSERT_EQ(outcome, "saved");
+    EXPECT_EQ(testing::ReadWorkbook(path, "values"), "size 1 1\n1,1: text \"new\"\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+class LibreOffice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibreOffice, ReadsTheSample) {
+    TempFolder folder;
+    auto app = CreateSheetApplication();
+    auto book = testing::FillSampleWorkbook(*app);
+    const std::string path = folder.File(std::string("sample.") + GetParam());
+    ASSERT_EQ(SaveOutcome(*book, path), "saved");
+    EXPECT_EQ(testing::ConvertWithLibreOffice(path, folder.Path()), testing::ExpectedSampleCsv());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LibreOffice, ::testing::Values("xls", "xlsx"));
+
+} // namespace
+} // namespace tarnwick::sheet
