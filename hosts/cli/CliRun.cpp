@@ -188,7 +188,10 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, IMap& map,
             return kExitFailed;
         }
     }
-    if (boxes.size() > boxesBefore || !dialog.CurrentLayer) {
+    const bool errorBoxShown =
+        std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                    [](const auto& box) { return (box.buttons & 7) != msgbox::kYesNo; });
+    if (errorBoxShown || !dialog.CurrentLayer) {
         err << "tarnwick2xl: nothing was written\n";
         return kExitFailed;
     }
@@ -227,6 +230,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         consoleOptions.yesNoAnswer = options.force ? msgbox::kYes : msgbox::kNo;
         consoleOptions.saveAsPath = options.output;
         ConsolePlatform platform = MakeConsolePlatform(consoleOptions);
+        // The path on the command line is the file the user means, extension or not.
+        platform.commonDialog->SetAppendDefaultExt(false);
         platform.services.createExcelApplication = [] { return sheet::CreateSheetApplication(); };
         InstallPlatform(platform.services);
 

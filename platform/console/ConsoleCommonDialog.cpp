@@ -17,8 +17,8 @@ bool HasExtension(const std::string& path) {
 void ConsoleCommonDialog::ShowSave() {
     ++showSaveCount_;
     fileName_ = answer_;
-    if (fileName_.empty() || fileName_.ends_with('/') || HasExtension(fileName_) ||
-        defaultExt_.empty()) {
+    if (!appendDefaultExt_ || fileName_.empty() || fileName_.ends_with('/') ||
+        HasExtension(fileName_) || defaultExt_.empty()) {
         return;
     }
     if (!defaultExt_.starts_with('.')) {

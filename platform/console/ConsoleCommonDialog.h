@@ -21,6 +21,8 @@ public:
     void ShowSave() override;
 
     void SetAnswer(const std::string& path) { answer_ = path; }
+    // A host whose user names the file exactly (a command line) turns the default extension off.
+    void SetAppendDefaultExt(bool append) { appendDefaultExt_ = append; }
     const std::string& DefaultExt() const { return defaultExt_; }
     const std::string& Filter() const { return filter_; }
     const std::string& DialogTitle() const { return dialogTitle_; }
@@ -33,6 +35,7 @@ private:
     std::string filter_;
     std::string dialogTitle_;
     int showSaveCount_ = 0;
+    bool appendDefaultExt_ = true;
 };
 
 } // namespace tarnwick

@@ -1,0 +1,45 @@
+#include "hosts/cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::cli {
+namespace {
+
+TEST(CliOptions, ParsesAnExport) {
+    const auto options =
+        ParseCommandLine({"a.gpkg", "b.shp", "--layer", "L", "-o", "out.xls", "--field", "B",
+                          "--field", "A", "--area", "--where", "x > 1", "--kind", "polygon", "-q"});
+    EXPECT_EQ(options.datasets, (std::vector<std::string>{"a.gpkg", "b.shp"}));
+    EXPECT_EQ(options.layer, "L");
+    EXPECT_EQ(options.output, "out.xls");
+    EXPECT_EQ(options.fields, (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(options.area);
+    EXPECT_TRUE(options.selected) << "--where implies --selected";
+    EXPECT_EQ(options.kind, 2);
+    EXPECT_TRUE(options.quiet);
+}
+
+TEST(CliOptions, WrongUsageIsAUsageError) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"a.gpkg"},
+                                               {"a.gpkg", "-o"},
+                                               {"a.gpkg", "-o", "x", "--bogus"},
+                                               {"a.gpkg", "-o", "x", "--kind", "circle"},
+                                               {"a.gpkg", "-o", "x", "--format", "pdf"}}) {
+        EXPECT_THROW(ParseCommandLine(arguments), UsageError);
+    }
+    EXPECT_NO_THROW(ParseCommandLine({"--help"}));
+    EXPECT_NO_THROW(ParseCommandLine({"a.gpkg", "--list"}));
+}
+
+TEST(CliOptions, ExtensionChoosesTheOutput) {
+    EXPECT_EQ(FormatFromExtension("a.XLS"), OutputFormat::Excel);
+    EXPECT_EQ(FormatFromExtension("a.xlsx"), OutputFormat::Excel);
+    EXPECT_EQ(FormatFromExtension("a.xml"), OutputFormat::Xml);
+    EXPECT_EQ(FormatFromExtension("a.csv"), OutputFormat::Text);
+    EXPECT_EQ(FormatFromExtension("noextension"), OutputFormat::Text);
+}
+
+} // namespace
+} // namespace tarnwick::cli

@@ -1,0 +1,278 @@
+// The command-line host run for real on files made in the test; independent readers judge
+// what it wrote.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class Tarnwick2xl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("cli_test_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    Outcome Run(const std::vector<std::string>& arguments) {
+        std::string command = std::string(TARNWICK2XL_EXECUTABLE);
+        for (const auto& a : arguments) {
+            command += " " + Quote(a);
+        }
+        return Shell(command);
+    }
+    Outcome Shell(const std::string& command) {
+        const std::string errFile = Path("stderr.txt");
+        std::string out;
+        FILE* pipe = popen((command + " 2>" + Quote(errFile) + " </dev/null").c_str(), "r");
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+            out.append(buffer, n);
+        }
+        const int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFile(errFile)};
+    }
+    // A dataset made by ogr2ogr from GeoJSON text.
+    std::string Dataset(const std::string& name, const std::string& geojson,
+                        const std::string& layerName, const std::string& extra = "") {
+        const std::string source = Path(layerName + ".geojson");
+        std::ofstream(source) << geojson;
+        const std::string target = Path(name);
+        const auto made = Shell("ogr2ogr " + extra + " " + Quote(target) + " " + Quote(source) +
+                                " -nln " + Quote(layerName));
+        EXPECT_EQ(made.status, 0) << made.err;
+        return target;
+    }
+    fs::path dir;
+};
+
+const char* kParcels = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"code":"007","name":"Озеро","area_ha":1.5},
+ "geometry":{"type":"Polygon","coordinates":[[[10,50],[10.02,50],[10.02,50.01],[10,50.01],[10,50]],
+   [[10.005,50.002],[10.005,50.004],[10.008,50.004],[10.005,50.002]]]}},
+{"type":"Feature","properties":{"code":"008","name":"Two parts","area_ha":null},
+ "geometry":{"type":"MultiPolygon","coordinates":[[[[11,51],[11.01,51],[11.01,51.01],[11,51]]],
+   [[[11.1,51.1],[11.12,51.1],[11.12,51.12],[11.1,51.12],[11.1,51.1]]]]}},
+{"type":"Feature","properties":{"code":"009","name":"Nothing","area_ha":2},"geometry":null}]})";
+
+std::vector<std::vector<std::string>> Lines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+            fields.push_back(line.substr(start, tab - start));
+        }
+        fields.push_back(line.substr(start));
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+TEST_F(Tarnwick2xl, MeasuresAgreeWithGdalAndGeosAfterProjection) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    const std::string out = Path("parcels.txt");
+    const auto run = Run({data, "-o", out, "--srs", "EPSG:3857", "--id", "code", "--area",
+                          "--perimeter", "--centroid", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto lines = Lines(ReadFile(out));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"ID", "Area", "Perimeter", "Centroid_X", "Centroid_Y"}));
+    // The same figures through GDAL's own transformation and GEOS's measures.
+    const auto reference = Shell(
+        "/usr/bin/python3 -c \"\nfrom osgeo import ogr, osr\nosr.UseExceptions()\n"
+        "t = osr.SpatialReference(); t.ImportFromEPSG(3857)\n"
+        "t.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)\n"
+        "ds = ogr.Open('" +
+        data +
+        "')\n"
+        "for f in ds.GetLayer(0):\n"
+        "    g = f.GetGeometryRef()\n"
+        "    if g is None: continue\n"
+        "    g = g.Clone(); g.TransformTo(t); c = g.Centroid()\n"
+        "    print('%.17g %.17g %.17g %.17g' % (g.GetArea(), g.Boundary().Length(), c.GetX(), "
+        "c.GetY()))\n\"");
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    std::istringstream figures(reference.out);
+    for (size_t row : {1u, 2u}) {
+        for (size_t column = 1; column <= 4; ++column) {
+            double expected = 0;
+            figures >> expected;
+            const double actual = std::stod(lines[row][column]);
+            EXPECT_NEAR(actual, expected, std::abs(expected) * 1e-9)
+                << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"009", "0", "0", "", ""}))
+        << "a feature without geometry has an empty shape";
+}
+
+TEST_F(Tarnwick2xl, SelectionByAttributeFilterAndAnEmptySelection) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    auto run = Run({data, "-o", Path("sel.txt"), "--id", "code", "--field", "name", "--where",
+                    "area_ha > 1.6", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("sel.txt")), "ID\tname\r\n009\tNothing\r\n");
+
+    run = Run({data, "-o", Path("none.txt"), "--where", "area_ha > 100", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("none.txt")), "ID\r\n");
+}
+
+TEST_F(Tarnwick2xl, GroupOfLayersShapefileAndGeoJsonInOneMap) {
+    const std::string gpkg = Dataset("multi.gpkg", kParcels, "parcels");
+    const auto second = Shell("ogr2ogr -update " + Quote(gpkg) + " " +
+                              Quote(Path("parcels.geojson")) + " -nln lakes");
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::string shp = Dataset("wells.shp",
+                                    R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"depth":12},"geometry":{"type":"Point","coordinates":[5,45]}}]})",
+                                    "wells");
+    auto listed = Run({gpkg, shp, "--list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("lakes  (group multi)  Polygon  3 features"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("wells  Point  1 feature"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("FID (type 6)"), std::string::npos) << listed.out;
+
+    const auto run = Run({gpkg, shp, "--layer", "wells", "-o", Path("wells.xml"), "--vertices",
+                          "--all-fields", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("wells.xml")),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<points>\r\n"
+              "<point> id=\"0\" FID=\"0\" depth=\"12\" Lng=\"5\" Lat=\"45\" PointZ=\"\" "
+              "PointM=\"\" </point>\r\n</points>\r\n");
+    EXPECT_EQ(Shell("xmllint --noout " + Path("wells.xml")).status, 0);
+}
+
+TEST_F(Tarnwick2xl, WorkbookOpensInAnIndependentReader) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    const auto run = Run({data, "-o", Path("p.xls"), "--id", "code", "--all-fields", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto read =
+        Shell("/usr/bin/python3 -c \"import xlrd; s = xlrd.open_workbook('" + Path("p.xls") +
+              "').sheet_by_index(0); print(s.nrows, s.row_values(1))\"");
+    EXPECT_EQ(read.out, "4 ['007', 1.0, '007', 'Озеро', 1.5]\n") << read.err;
+}
+
+TEST_F(Tarnwick2xl, ExistingOutputNeedsForce) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    std::ofstream(Path("out.txt")) << "precious";
+    auto run = Run({data, "-o", Path("out.txt"), "-q"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("give --force to overwrite it"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Path("out.txt")), "precious");
+    run = Run({data, "-o", Path("out.txt"), "--force", "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("out.txt")).substr(0, 4), "ID\r\n");
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> arguments; // "DATA" stands for the dataset, "DIR/" for the folder
+    int status;
+    const char* message;
+};
+
+class Failures : public Tarnwick2xl, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failures, EndWithAClearMessageAndStatus) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    std::vector<std::string> arguments;
+    for (std::string a : GetParam().arguments) {
+        if (a == "DATA") {
+            a = data;
+        } else if (a.rfind("DIR/", 0) == 0) {
+            a = Path(a.substr(4));
+        }
+        arguments.push_back(a);
+    }
+    const auto run = Run(arguments);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    ::testing::Values(
+        FailureCase{"UnknownLayer",
+                    {"DATA", "--layer", "roads", "-o", "DIR/x.txt"},
+                    2,
+                    "no layer named 'roads'; the exportable layers are 'parcels'"},
+        FailureCase{"UnknownField",
+                    {"DATA", "--field", "nope", "-o", "DIR/x.txt"},
+                    2,
+                    "--field 'nope' names no field of 'parcels'"},
+        FailureCase{"MissingDataset", {"DIR/none.gpkg", "-o", "DIR/x.txt"}, 2, "none.gpkg"},
+        FailureCase{"MissingFolder", {"DATA", "-o", "DIR/missing/x.txt", "-q"}, 1, "Error Number"},
+        FailureCase{
+            "DiskFull", {"DATA", "-o", "/dev/full", "--format", "txt", "-q"}, 1, "Disk full"},
+        FailureCase{"OutputOverInput",
+                    {"DATA", "-o", "DATA", "--force"},
+                    2,
+                    "refusing to write over the input dataset"},
+        FailureCase{"NoOutput", {"DATA"}, 2, "no output given"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Tarnwick2xl, TruncatedShapefileFailsCleanly) {
+    const std::string shp = Dataset("roads.shp",
+                                    R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":1},"geometry":{"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]}},
+{"type":"Feature","properties":{"n":2},"geometry":{"type":"LineString","coordinates":[[3,3],[4,4]]}}]})",
+                                    "roads");
+    fs::resize_file(shp, fs::file_size(shp) - 20);
+    const auto run = Run({shp, "-o", Path("roads.txt"), "--vertices", "-q"});
+    EXPECT_TRUE(run.status == 1 || run.status == 2) << run.status << run.err;
+    EXPECT_NE(run.err.find("roads"), std::string::npos) << run.err;
+}
+
+TEST_F(Tarnwick2xl, HelpAndVersion) {
+    EXPECT_EQ(Run({"--version"}).out, "tarnwick2xl 1.00\n");
+    const auto help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--where SQL"), std::string::npos);
+}
+
+} // namespace
