@@ -29,7 +29,6 @@ struct Layout {
     uint32_t fatSectors = 0;
     uint32_t firstDifat = 0;
     uint32_t difatSectors = 0;
-    uint32_t total = 0;
 };
 
 // Stream first, then the directory, the FAT and the DIFAT; the FAT must cover its own sectors
@@ -46,7 +45,6 @@ Layout PlanSectors(uint64_t streamBytes) {
                 ? (fat - kHeaderDifatEntries + kEntriesPerSector - 2) / (kEntriesPerSector - 1)
                 : 0;
         if (fat == layout.fatSectors && difat == layout.difatSectors) {
-            layout.total = total;
             break;
         }
         layout.fatSectors = fat;
