@@ -17,6 +17,8 @@ packages=(
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests
+    qgis libqgis-dev                          # the QGIS host, its libraries and headers (plug-in)
+    python3-qgis                              # drives real QGIS in the plug-in check (/usr/bin/python3)
 )
 
 missing=()
