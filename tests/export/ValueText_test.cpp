@@ -119,7 +119,7 @@ std::vector<double> RandomDoubles() {
                       static_cast<int>(rng() % 40) - 20);
         values.push_back(std::strtod(halfway, nullptr));
         // Subnormals with few bits set, whose shortest forms are short.
-        values.push_back(std::bit_cast<double>(rng() >> (rng() % 64 + 12)));
+        values.push_back(std::bit_cast<double>(rng() >> (rng() % 52 + 12)));
     }
     return values;
 }

@@ -1,0 +1,10 @@
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer on every target of the build,
+# the executable the end-to-end tests run included. Any undefined behaviour aborts the process, so
+# a test cannot pass over it.
+option(TARNWICK_SANITIZE "Build every target with -fsanitize=address,undefined" OFF)
+if(TARNWICK_SANITIZE)
+    set(TARNWICK_SANITIZER_FLAGS
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${TARNWICK_SANITIZER_FLAGS})
+    add_link_options(${TARNWICK_SANITIZER_FLAGS})
+endif()
