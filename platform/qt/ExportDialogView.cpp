@@ -1,0 +1,337 @@
+#include "platform/qt/ExportDialogView.h"
+
+#include "command/Identity.h"
+#include "command/Mod_PublicFunctions.h"
+#include "errors/CaughtError.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/TwipsGeometry.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QtGlobal>
+
+namespace tarnwick::qt {
+
+namespace {
+
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
+QStringList ToQStringList(const std::vector<std::string>& items) {
+    QStringList list;
+    list.reserve(static_cast<int>(items.size()));
+    for (const std::string& item : items) {
+        list.append(ToQString(item));
+    }
+    return list;
+}
+
+QStringList ItemTexts(const QComboBox& combo) {
+    QStringList list;
+    for (int i = 0; i < combo.count(); ++i) {
+        list.append(combo.itemText(i));
+    }
+    return list;
+}
+
+QStringList ItemTexts(const QListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts.append(list.item(i)->text());
+    }
+    return texts;
+}
+
+// Only what differs is set, so that the user's cursor in an edit field stays where it is.
+void ShowCombo(QComboBox& combo, const ComboBox& model) {
+    const QStringList items = ToQStringList(model.items);
+    if (ItemTexts(combo) != items) {
+        combo.clear();
+        combo.addItems(items);
+    }
+    const int index = model.listIndex < combo.count() ? model.listIndex : -1;
+    if (combo.currentIndex() != index) {
+        combo.setCurrentIndex(index);
+    }
+    const QString text = ToQString(model.text);
+    if (combo.currentText() != text) {
+        const QSignalBlocker blocker(combo.lineEdit());
+        combo.setEditText(text);
+    }
+}
+
+void ShowCheckList(QListWidget& list, const CheckListBox& model) {
+    const QStringList items = ToQStringList(model.items);
+    if (ItemTexts(list) != items) {
+        list.clear();
+        for (const QString& text : items) {
+            auto* item = new QListWidgetItem(text, &list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int i = 0; i < list.count(); ++i) {
+        const Qt::CheckState state = model.Selected(i) ? Qt::Checked : Qt::Unchecked;
+        if (list.item(i)->checkState() != state) {
+            list.item(i)->setCheckState(state);
+        }
+    }
+}
+
+template <class Widget> void ShowCaption(Widget& widget, const Control& control) {
+    const QString caption = ToQString(control.caption);
+    if (widget.text() != caption) {
+        widget.setText(caption);
+    }
+}
+
+// The system's error box, or when even that fails, Qt's warning log: an exception must not
+// leave a Qt event handler.
+void ShowUnexpected(const std::string& description) {
+    try {
+        ShowErrorBox(description, identity::kLibraryTitle);
+    } catch (...) {
+        qWarning("%s", description.c_str());
+    }
+}
+
+} // namespace
+
+ExportDialogView::ExportDialogView(FrmExportDialog& form)
+    : QDialog(nullptr, kDialogFlags), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FrmExportDialog"));
+    setWindowTitle(ToQString(kExportDialogCaption));
+    const int dpiX = logicalDpiX();
+    const int dpiY = logicalDpiY();
+    setFixedSize(PixelSize(kExportDialogWidthTwips, kExportDialogHeightTwips, dpiX, dpiY));
+
+    // Frames come before the controls they hold.
+    for (const Control* control : form_.AllControls()) {
+        const auto frame = frames_.find(control->frame);
+        QWidget* parent = frame != frames_.end() ? frame->second : this;
+        QWidget* widget = MakeWidget(*control, parent);
+        widget->setObjectName(ToQString(control->name));
+        widget->setGeometry(PixelRect(control->rect, dpiX, dpiY));
+        widgets_[control] = widget;
+        if (control->kind == ControlKind::Frame) {
+            frames_[control->name] = widget;
+        }
+    }
+    ConnectActions();
+    ApplyTabOrder();
+    form_.SetChangeListener([this] { Refresh(); });
+    Refresh();
+}
+
+ExportDialogView::~ExportDialogView() {
+    if (attached_) {
+        Detach();
+        form_.WindowClosed();
+    }
+}
+
+QWidget* ExportDialogView::WidgetOf(const Control& control) const {
+    const auto found = widgets_.find(&control);
+    return found != widgets_.end() ? found->second : nullptr;
+}
+
+void ExportDialogView::Detach() {
+    if (attached_) {
+        attached_ = false;
+        form_.SetChangeListener({});
+    }
+}
+
+QWidget* ExportDialogView::MakeWidget(const Control& control, QWidget* parent) {
+    const QString caption = ToQString(control.caption);
+    switch (control.kind) {
+    case ControlKind::Frame:
+        return new QGroupBox(parent);
+    case ControlKind::Label:
+        return new QLabel(caption, parent);
+    case ControlKind::OptionButton: {
+        auto* button = new QRadioButton(caption, parent);
+        QButtonGroup*& group = groups_[control.frame];
+        if (group == nullptr) {
+            group = new QButtonGroup(this);
+        }
+        group->addButton(button);
+        return button;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(caption, parent);
+    case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // Typing chooses nothing: no completion, and no choice of the item the typed text
+        // matches when the edit field is left.
+        combo->setCompleter(nullptr);
+        QObject::disconnect(combo->lineEdit(), SIGNAL(editingFinished()), combo, nullptr);
+        return combo;
+    }
+    case ControlKind::CheckListBox:
+        return new QListWidget(parent);
+    case ControlKind::CommandButton: {
+        const auto& model = static_cast<const CommandButton&>(control);
+        auto* button = new QPushButton(caption, parent);
+        button->setDefault(model.isDefault);
+        if (model.isCancel) {
+            cancel_ = button;
+        }
+        return button;
+    }
+    }
+    return new QWidget(parent);
+}
+
+void ExportDialogView::Forward(const std::function<void()>& action) {
+    if (!attached_) {
+        return;
+    }
+    try {
+        action();
+    } catch (...) {
+        ShowUnexpected(CaughtError().Description());
+    }
+}
+
+// Option buttons act when the user turns them on; a click on the one already on changes nothing.
+void ExportDialogView::OnChosen(const Control& option, std::function<void()> action) {
+    auto* button = static_cast<QRadioButton*>(widgets_.at(&option));
+    connect(button, &QAbstractButton::toggled, this, [this, action = std::move(action)](bool on) {
+        if (on) {
+            Forward(action);
+        }
+    });
+}
+
+void ExportDialogView::OnClicked(const Control& button, std::function<void(bool)> action) {
+    auto* widget = static_cast<QAbstractButton*>(widgets_.at(&button));
+    connect(
+        widget, &QAbstractButton::clicked, this,
+        [this, action = std::move(action)](bool checked) { Forward([&] { action(checked); }); });
+}
+
+void ExportDialogView::ConnectActions() {
+    FrmExportDialog& f = form_;
+    for (int i = 0; i < 3; ++i) {
+        OnChosen(f.opLayerType[i], [&f, i] { f.ClickLayerType(i); });
+        OnChosen(f.opExport[i], [&f, i] { f.ClickExportOption(i); });
+    }
+    OnChosen(f.OptAllFeatures, [&f] { f.ClickAllFeatures(); });
+    OnChosen(f.OptSelectedFeatures, [&f] { f.ClickSelectedFeatures(); });
+    for (CheckBox* box :
+         {&f.ChkArea, &f.ChkPerimeter, &f.ChkCentroidCoordinates, &f.chkPointsCoordinates}) {
+        OnClicked(*box, [&f, box](bool checked) { f.SetCheck(*box, checked); });
+    }
+    OnClicked(f.CmdExport, [&f](bool) { f.CmdExport_Click(); });
+    OnClicked(f.CmdCancel, [&f](bool) { f.CmdCancel_Click(); });
+
+    auto* layers = static_cast<QComboBox*>(widgets_.at(&f.CboPolygonLayer));
+    connect(layers, QOverload<int>::of(&QComboBox::activated), this,
+            [this, &f](int index) { Forward([&] { f.ChooseLayerItem(index); }); });
+    connect(layers->lineEdit(), &QLineEdit::textEdited, this, [this, &f](const QString& text) {
+        Forward([&] { f.TypeLayerText(ToStdString(text)); });
+    });
+
+    auto* identifiers = static_cast<QComboBox*>(widgets_.at(&f.CboIdentifierField));
+    connect(identifiers, QOverload<int>::of(&QComboBox::activated), this,
+            [this, &f](int index) { Forward([&] { f.ChooseIdentifierItem(index); }); });
+    connect(identifiers->lineEdit(), &QLineEdit::textEdited, this, [this, &f](const QString& text) {
+        Forward([&] { f.TypeIdentifierText(ToStdString(text)); });
+    });
+
+    auto* fields = static_cast<QListWidget*>(widgets_.at(&f.LstFields));
+    connect(fields, &QListWidget::itemChanged, this, [this, &f, fields](QListWidgetItem* item) {
+        const int row = fields->row(item);
+        const bool checked = item->checkState() == Qt::Checked;
+        Forward([&] { f.SetFieldChecked(row, checked); });
+    });
+}
+
+void ExportDialogView::ApplyTabOrder() {
+    QWidget* previous = nullptr;
+    for (const Control* control : form_.AllControls()) {
+        QWidget* widget = widgets_.at(control);
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+}
+
+void ExportDialogView::Refresh() {
+    // An exclusive group cannot show a form whose options are all off.
+    for (auto& [frame, group] : groups_) {
+        group->setExclusive(false);
+    }
+    for (const Control* control : form_.AllControls()) {
+        QWidget* widget = widgets_.at(control);
+        const QSignalBlocker blocker(widget);
+        if (widget->isEnabled() != control->enabled) {
+            widget->setEnabled(control->enabled);
+        }
+        switch (control->kind) {
+        case ControlKind::Frame:
+            break;
+        case ControlKind::Label:
+            ShowCaption(*static_cast<QLabel*>(widget), *control);
+            break;
+        case ControlKind::OptionButton: {
+            auto* button = static_cast<QRadioButton*>(widget);
+            ShowCaption(*button, *control);
+            button->setChecked(static_cast<const OptionButton*>(control)->value);
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = static_cast<QCheckBox*>(widget);
+            ShowCaption(*box, *control);
+            box->setChecked(static_cast<const CheckBox*>(control)->value == 1);
+            break;
+        }
+        case ControlKind::ComboBox:
+            ShowCombo(*static_cast<QComboBox*>(widget), *static_cast<const ComboBox*>(control));
+            break;
+        case ControlKind::CheckListBox:
+            ShowCheckList(*static_cast<QListWidget*>(widget),
+                          *static_cast<const CheckListBox*>(control));
+            break;
+        case ControlKind::CommandButton:
+            ShowCaption(*static_cast<QPushButton*>(widget), *control);
+            break;
+        }
+    }
+    for (auto& [frame, group] : groups_) {
+        group->setExclusive(true);
+    }
+}
+
+void ExportDialogView::closeEvent(QCloseEvent* event) {
+    if (attached_) {
+        Detach();
+        form_.WindowClosed();
+    }
+    event->accept();
+}
+
+void ExportDialogView::reject() {
+    if (cancel_ != nullptr && cancel_->isEnabled()) {
+        cancel_->click();
+    }
+}
+
+} // namespace tarnwick::qt

@@ -1,0 +1,11 @@
+#include "platform/qt/QtBeep.h"
+
+#include <QApplication>
+
+namespace tarnwick::qt {
+
+void QtBeep::Beep() {
+    QApplication::beep();
+}
+
+} // namespace tarnwick::qt
