@@ -232,6 +232,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         ConsolePlatform platform = MakeConsolePlatform(consoleOptions);
         // The path on the command line is the file the user means, extension or not.
         platform.commonDialog->SetAppendDefaultExt(false);
+        // --force already said yes to overwriting: no need to print the question.
+        platform.messageBox->SetEchoAgreedQuestions(false);
         platform.services.createExcelApplication = [] { return sheet::CreateSheetApplication(); };
         InstallPlatform(platform.services);
 

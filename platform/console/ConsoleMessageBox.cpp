@@ -11,6 +11,10 @@ int32_t ConsoleMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
                                   const std::string& title) {
     const bool question = (buttons & 7) == msgbox::kYesNo;
     const int32_t answer = question ? yesNoAnswer_ : msgbox::kOK;
+    shown_.push_back({title, prompt, buttons, answer});
+    if (question && answer == msgbox::kYes && !echoAgreed_) {
+        return answer;
+    }
     out_ << "[" << ConsoleLines(title) << "]\n" << ConsoleLines(prompt) << "\n";
     if (question) {
         out_ << "[Yes/No] answered: " << (answer == msgbox::kYes ? "Yes" : "No") << "\n";
@@ -18,7 +22,6 @@ int32_t ConsoleMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
         out_ << "[OK]\n";
     }
     out_.flush();
-    shown_.push_back({title, prompt, buttons, answer});
     return answer;
 }
 

@@ -140,7 +140,7 @@ void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {
     if (timeOnly) {
         serial = (date.hour * 3600.0 + date.minute * 60.0 + date.second) / 86400.0;
     }
-    if (!serial || textFormat) {
+    if (!serial) {
         // Outside the dates a serial can hold, the application keeps the date as its text.
         Cell& cell = cells.Touch(at.row, at.column);
         cell.kind = CellKind::Text;
@@ -150,10 +150,15 @@ void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {
     Cell& cell = cells.Touch(at.row, at.column);
     cells.SetNumber(cell, *serial);
     const bool hasTime = date.hour != 0 || date.minute != 0 || date.second != 0;
-    SetFormatIfGeneral(book, cell,
-                       timeOnly  ? kTimeFormat
-                       : hasTime ? kDateTimeFormat
-                                 : kDateFormat);
+    const std::string_view dateFormat = timeOnly  ? kTimeFormat
+                                        : hasTime ? kDateTimeFormat
+                                                  : kDateFormat;
+    if (textFormat) {
+        // A date stays a date, sortable and filterable, even in a cell meant for text.
+        SetCellNumberFormat(book, at, dateFormat);
+        return;
+    }
+    SetFormatIfGeneral(book, cell, dateFormat);
 }
 
 // Decimals of a fixed format such as 0.00, or none for any other code.

@@ -206,6 +206,7 @@ TEST_F(Tarnwick2xl, ExistingOutputNeedsForce) {
     EXPECT_EQ(ReadFile(Path("out.txt")), "precious");
     run = Run({data, "-o", Path("out.txt"), "--force", "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "an overwrite agreed on the command line is not asked again";
     EXPECT_EQ(ReadFile(Path("out.txt")).substr(0, 4), "ID\r\n");
 }
 

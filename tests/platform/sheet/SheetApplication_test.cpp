@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "General"},
         ConversionCase{"InvalidDateIsText", false, Date{2023, 2, 30}, std::string("2/30/2023"),
                        "General"},
-        ConversionCase{"DateInTextCellIsText", true, Date{2023, 12, 31}, std::string("12/31/2023"),
-                       "@"}));
+        ConversionCase{"DateInTextCellStaysADate", true, Date{2023, 12, 31}, Date{2023, 12, 31},
+                       "m/d/yyyy"}));
 
 TEST(SheetApplication, CountsTextLengthInUtf16Units) {
     auto app = CreateSheetApplication();
