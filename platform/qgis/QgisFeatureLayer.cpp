@@ -1,0 +1,53 @@
+#include "platform/qgis/QgisFeatureLayer.h"
+
+#include "platform/qgis/QgisSelectionSet.h"
+
+#include <vector>
+
+namespace tarnwick::qgis {
+
+QgisFeatureLayer::QgisFeatureLayer(QgsVectorLayer& layer)
+    : layer_(&layer), name_(layer.name().toStdString()) {}
+
+std::string QgisFeatureLayer::Name() {
+    if (!layer_.isNull()) {
+        name_ = layer_->name().toStdString();
+    }
+    return name_;
+}
+
+std::shared_ptr<QgisFeatureClass> QgisFeatureLayer::MakeFeatureClass() {
+    if (layer_.isNull() || !layer_->isValid()) {
+        return nullptr;
+    }
+    return std::make_shared<QgisFeatureClass>(*layer_);
+}
+
+std::shared_ptr<IFeatureClass> QgisFeatureLayer::FeatureClass() {
+    return MakeFeatureClass();
+}
+
+bool QgisFeatureLayer::Selectable() {
+    if (layer_.isNull()) {
+        return false;
+    }
+    return layer_->customProperty(kSelectableProperty, true).toBool();
+}
+
+void QgisFeatureLayer::SetSelectable(bool selectable) {
+    if (!layer_.isNull()) {
+        layer_->setCustomProperty(kSelectableProperty, selectable);
+    }
+}
+
+std::shared_ptr<ISelectionSet> QgisFeatureLayer::SelectionSet() {
+    auto featureClass = MakeFeatureClass();
+    if (!featureClass) {
+        return std::make_shared<QgisSelectionSet>(nullptr, std::vector<QgsFeatureId>{});
+    }
+    const QgsFeatureIds& selected = layer_->selectedFeatureIds();
+    return std::make_shared<QgisSelectionSet>(
+        std::move(featureClass), std::vector<QgsFeatureId>(selected.begin(), selected.end()));
+}
+
+} // namespace tarnwick::qgis

@@ -1,0 +1,25 @@
+#pragma once
+// What the feature class, cursors and features of one vector layer share: its name and source,
+// its shape kind, its spatial reference and its fields, as they were when the class was made.
+
+#include "platform/IGeometry.h"
+#include "platform/qgis/QgisFields.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick::qgis {
+
+struct QgisLayerInfo {
+    std::string layerName;
+    std::string source; // the provider's public source, without passwords
+    int32_t shapeType = 0;
+    std::shared_ptr<ISpatialReference> spatialReference;
+    std::shared_ptr<QgisFields> fields;
+
+    // "layer 'roads' (/data/map.gpkg|layername=roads)", for messages.
+    std::string Describe() const { return "layer '" + layerName + "' (" + source + ")"; }
+};
+
+} // namespace tarnwick::qgis
