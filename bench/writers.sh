@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
 # GCC 12 at -O3 raises a false -Wrestrict in platform/console's string concatenation (GCC bug
 # 105329); it stays a warning here so that a Release build goes through.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WITH_QT=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF \
     -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
 cmake --build "$build" --target bench_writers -j"$(nproc)" >/dev/null
 exec "$build/bench/writers/bench_writers" "$@"

@@ -1,7 +1,7 @@
 // Throughput and peak memory of the text and XML writers, driven through the command and its
 // dialog over a generated polygon layer, against a direct loop that does the same work.
 //
-//   bench_writers [--small] [--repeat R] [--dir DIR]
+//   bench_writers [--small] [--repeat R (3)] [--dir DIR]
 //
 // Each run is a fresh process; the writer's and the loop's outputs of the smaller layer are
 // compared byte for byte, so the ratio compares like with like.
@@ -29,7 +29,7 @@ namespace {
 
 struct Options {
     bool small = false;
-    int repeat = 1;
+    int repeat = 3;
     std::string dir = "/tmp";
 };
 
