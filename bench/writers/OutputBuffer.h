@@ -27,7 +27,7 @@ public:
         text.copy(end_, text.size());
         end_ += text.size();
     }
-    void PutInteger(int32_t value) { end_ = std::to_chars(end_, end_ + 16, value).ptr; }
+    void PutInteger(int64_t value) { end_ = std::to_chars(end_, end_ + 24, value).ptr; }
     // 15 significant digits, as the writers round; NaN has no text.
     void PutNumber(double value) {
         if (value == value) {
