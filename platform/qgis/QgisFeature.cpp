@@ -63,6 +63,9 @@ FieldValue QgisFeature::Value(int32_t index) {
     case ValueKind::ObjectId:
         break;
     }
+    if (value.type() == QVariant::Time) {
+        return value.toTime().toString(Qt::ISODate).toStdString(); // no milliseconds
+    }
     return value.toString().toStdString();
 }
 
