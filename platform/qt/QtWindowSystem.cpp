@@ -97,11 +97,16 @@ void QtWindowSystem::ShowModeless(WindowHandle window) {
                   std::to_string(window) + ", which does not exist");
     }
     QWidget& widget = *entry->widget;
-    if (!entry->centred) {
+    const bool centre = !entry->centred;
+    entry->centred = true;
+    if (centre) {
         CentreOnScreen(widget);
-        entry->centred = true;
     }
     widget.show();
+    if (centre) {
+        // Once shown, the frame may be known: centre the whole window, not its client area.
+        CentreOnScreen(widget);
+    }
     widget.raise();
     widget.activateWindow();
 }

@@ -1,0 +1,92 @@
+#include "platform/qt/QtRecorder.h"
+#include "tests/platform/qt/DialogWindowFixture.h"
+
+#include <QLabel>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace tarnwick {
+namespace {
+
+using testing::ScratchFolder;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(QtRecorder, LogGoesUnderTheStateHomeOrElseUnderHome) {
+    ScopedEnv home("HOME", "/home/analyst");
+    const std::pair<const char*, std::string> cases[] = {
+        {"/var/state", "/var/state/tarnwick2xl/reports.log"},
+        {nullptr, "/home/analyst/.local/state/tarnwick2xl/reports.log"},
+        {"", "/home/analyst/.local/state/tarnwick2xl/reports.log"},
+        {"relative/state", "/home/analyst/.local/state/tarnwick2xl/reports.log"},
+    };
+    for (const auto& [state, expected] : cases) {
+        SCOPED_TRACE(state ? state : "(unset)");
+        ScopedEnv stateHome("XDG_STATE_HOME", state);
+        EXPECT_EQ(qt::DefaultReportLogPath(), expected);
+    }
+}
+
+TEST(QtRecorder, EachReportIsLoggedAndShownInACopyableWindowThatDoesNotWait) {
+    ScratchFolder folder;
+    const std::string log = folder.Path("state/tarnwick2xl/reports.log");
+    qt::QtRecorder recorder(log);
+    recorder.RecordReport("Record Call Stack Sequence\r\n\tExportTXT \r\nDisk full");
+    recorder.RecordReport("Second report");
+
+    const std::string logged = FileText(log);
+    EXPECT_NE(logged.find("Record Call Stack Sequence\n\tExportTXT \nDisk full\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_LT(logged.find("Disk full"), logged.find("Second report")) << "appended in order";
+
+    QMessageBox* box = recorder.LastShown();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible()) << "shown, and RecordReport has returned";
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->text(), "Second report");
+    EXPECT_TRUE(box->informativeText().contains(QString::fromStdString(log)));
+    EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    box->close();
+    testing::DeleteClosedWindows();
+}
+
+TEST(QtRecorder, AReportThatCannotBeLoggedIsStillShownAndSaysSo) {
+    ScratchFolder folder;
+    std::ofstream(folder.Path("blocker")) << "a file where a folder should be";
+    qt::QtRecorder recorder(folder.Path("blocker/tarnwick2xl/reports.log"));
+    recorder.RecordReport("Lost report");
+    QMessageBox* box = recorder.LastShown();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Lost report");
+    EXPECT_TRUE(box->informativeText().contains("could not be added"))
+        << box->informativeText().toStdString();
+    box->close();
+    testing::DeleteClosedWindows();
+}
+
+} // namespace
+} // namespace tarnwick
