@@ -1,0 +1,44 @@
+#pragma once
+// The QGIS plug-in: on loading it installs the platform services, registers the host's main
+// window as the owner of the dialog, and puts the command's action on a toolbar of its own and in
+// the Vector menu; on unloading it closes the dialog and takes all of it away again.
+
+#include "hosts/qgis/CommandAction.h"
+#include "platform/Platform.h"
+
+#include <QPointer>
+#include <QToolBar>
+#include <memory>
+#include <qgisplugin.h>
+
+class QgisInterface;
+
+namespace tarnwick::qgis {
+
+// What QGIS lists for the plug-in before loading it.
+inline constexpr const char* kPluginName = "Export Features Properties to File";
+inline constexpr const char* kPluginDescription =
+    "Exports the identifier, area, perimeter, centroid, vertices and chosen fields of a layer's "
+    "features to a workbook, an XML file or a tab-delimited text file.";
+inline constexpr const char* kPluginCategory = "Vector";
+// The submenu of the Vector menu and the toolbar's title.
+inline constexpr const char* kPluginMenu = "Tarnwick2Xl";
+
+class TarnwickPlugin final : public QgisPlugin {
+public:
+    explicit TarnwickPlugin(QgisInterface* iface);
+    ~TarnwickPlugin() override;
+
+    void initGui() override;
+    void unload() override;
+
+    CommandAction* Command() const { return command_.get(); }
+
+private:
+    QgisInterface* iface_;
+    std::unique_ptr<CommandAction> command_;
+    QPointer<QToolBar> toolbar_;
+    PlatformServices previous_;
+};
+
+} // namespace tarnwick::qgis
