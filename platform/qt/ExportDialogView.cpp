@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,17 @@ namespace {
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
+
+// The form was laid out for a narrow 8-point sans serif; fonts of the same widths keep its captions
+// inside their controls.
+QFont FormFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                      QStringLiteral("Helvetica")});
+    font.setPointSize(8);
+    return font;
+}
 
 QStringList ToQStringList(const std::vector<std::string>& items) {
     QStringList list;
@@ -77,6 +89,8 @@ void ShowCheckList(QListWidget& list, const CheckListBox& model) {
         for (const QString& text : items) {
             auto* item = new QListWidgetItem(text, &list);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            // Without a state of its own an item draws no check box.
+            item->setCheckState(Qt::Unchecked);
         }
     }
     for (int i = 0; i < list.count(); ++i) {
@@ -111,6 +125,7 @@ ExportDialogView::ExportDialogView(FrmExportDialog& form)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FrmExportDialog"));
     setWindowTitle(ToQString(kExportDialogCaption));
+    setFont(FormFont());
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
     setFixedSize(PixelSize(kExportDialogWidthTwips, kExportDialogHeightTwips, dpiX, dpiY));

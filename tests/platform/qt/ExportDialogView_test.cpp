@@ -130,6 +130,7 @@ TEST_F(ExportDialogViewTest, ChoosingALayerFillsBothListsWithAliasesAndFollowsIt
     EXPECT_EQ(Items(Fields()), (QStringList{"OBJECTID", "KIND"}));
     for (int i = 0; i < Fields().count(); ++i) {
         EXPECT_TRUE(Fields().item(i)->flags().testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_TRUE(Fields().item(i)->data(Qt::CheckStateRole).isValid()) << "a box is drawn";
         EXPECT_EQ(Fields().item(i)->checkState(), Qt::Unchecked);
     }
     EXPECT_TRUE(Radio(dialog->OptSelectedFeatures).isEnabled()) << "Lakes has a selection";

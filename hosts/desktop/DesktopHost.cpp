@@ -1,0 +1,87 @@
+#include "hosts/desktop/DesktopHost.h"
+
+#include "dialog/FrmExportDialog.h"
+#include "errors/CaughtError.h"
+#include "hosts/desktop/ScriptedChoice.h"
+#include "hosts/desktop/WorkbookOpener.h"
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <iostream>
+
+namespace tarnwick::desktop {
+
+namespace {
+
+constexpr int32_t kCritical = 16;
+
+QString MapTitle(const std::vector<std::string>& datasets) {
+    QStringList names;
+    for (const std::string& path : datasets) {
+        names << QFileInfo(QString::fromStdString(path)).fileName();
+    }
+    return QString::fromLatin1(kHostTitle) + QStringLiteral(" - ") +
+           names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+DesktopSession::DesktopSession(DesktopOptions options, DesktopHooks hooks)
+    : options_(std::move(options)), hooks_(std::move(hooks)) {
+    if (!hooks_.openWorkbook) {
+        hooks_.openWorkbook = OpenWorkbookIfPossible;
+    }
+}
+
+DesktopSession::~DesktopSession() {
+    window_.reset();
+    InstallPlatform({});
+}
+
+int DesktopSession::Start() {
+    PlatformServices services = qt::MakeQtPlatform(
+        {.sheetEvents = {
+             .saved = [open = hooks_.openWorkbook](const std::string& path) { open(path); }}});
+    if (hooks_.adjustPlatform) {
+        hooks_.adjustPlatform(services);
+    }
+    auto* windows = dynamic_cast<qt::QtWindowSystem*>(services.windowSystem.get());
+    InstallPlatform(services);
+
+    window_ = std::make_unique<DesktopMainWindow>(
+        *windows, [datasets = options_.datasets, srs = options_.srs] {
+            return gdal::OpenDatasets(datasets, srs);
+        });
+    window_->setWindowTitle(MapTitle(options_.datasets));
+    try {
+        window_->LoadMap();
+    } catch (...) {
+        const std::string description = CaughtError().Description();
+        std::cerr << kHostTitle << ": " << description << "\n";
+        MessageBox().MsgBox(description, msgbox::kOKOnly | kCritical, kHostTitle);
+        return kExitDatasetError;
+    }
+    window_->show();
+
+    if (options_.openDialog) {
+        window_->Command().Action().trigger();
+    }
+    if (!options_.chooseLayer.empty() && ExportDialogExists() &&
+        !ChooseLayerAsUser(ExportDialogInstance(), options_.chooseLayer)) {
+        std::cerr << kHostTitle << ": the dialog lists no layer named '" << options_.chooseLayer
+                  << "'\n";
+    }
+    return kExitDone;
+}
+
+int RunDesktop(const DesktopOptions& options, DesktopHooks hooks) {
+    DesktopSession session(options, std::move(hooks));
+    const int started = session.Start();
+    if (started != kExitDone) {
+        return started;
+    }
+    return QApplication::exec() == 0 ? kExitDone : kExitFailed;
+}
+
+} // namespace tarnwick::desktop

@@ -1,0 +1,51 @@
+#pragma once
+// The desktop host's run: the Qt platform installed, the main window over the datasets' map,
+// the clicks a script asked for, and the exit status.
+
+#include "hosts/desktop/DesktopMainWindow.h"
+#include "hosts/desktop/DesktopOptions.h"
+#include "platform/Platform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnwick::desktop {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDatasetError = 2;
+
+struct DesktopHooks {
+    // Sees the platform's services before they are installed; tests put fakes in.
+    std::function<void(PlatformServices&)> adjustPlatform{};
+    // Opens a workbook the writer saved; by default OpenWorkbookIfPossible.
+    std::function<void(const std::string& path)> openWorkbook{};
+};
+
+class DesktopSession {
+public:
+    explicit DesktopSession(DesktopOptions options, DesktopHooks hooks = {});
+    // Closes the windows, then takes the platform away.
+    ~DesktopSession();
+
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Opens the map and shows the main window, then clicks what the options ask. kExitDone, or
+    // kExitDatasetError once a box has told why the map could not be opened.
+    int Start();
+    // Exists once Start has begun.
+    DesktopMainWindow* MainWindow() { return window_.get(); }
+
+private:
+    DesktopOptions options_;
+    DesktopHooks hooks_;
+    std::unique_ptr<DesktopMainWindow> window_;
+};
+
+// Start, then Qt's event loop until the main window closes.
+int RunDesktop(const DesktopOptions& options, DesktopHooks hooks = {});
+
+} // namespace tarnwick::desktop

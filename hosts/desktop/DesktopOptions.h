@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the desktop host: the datasets that make the map, its spatial reference,
+// and the clicks a script may ask for at start.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarnwick::desktop {
+
+struct DesktopOptions {
+    std::vector<std::string> datasets;
+    // Any text PROJ understands; empty: that of the first layer that has one.
+    std::string srs;
+    // Clicks the command once the main window is up.
+    bool openDialog = false;
+    // Then chooses this layer in the dialog, under the kind it is listed as; implies openDialog.
+    std::string chooseLayer;
+    bool help = false;
+};
+
+// A command line that does not make sense; the host prints it with the usage and exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments);
+
+extern const char* const kDesktopUsage;
+
+} // namespace tarnwick::desktop
