@@ -126,7 +126,7 @@ void ExportExcell(FrmExportDialog& dialog) {
                 FieldValueOf(*feature, dialog.CboIdentifierField.text, dialog);
             sheet.TextFormat(row, 1);
             sheet.Write(row, 1, identifier);
-            const PreparedShape shape = PrepareShape(*feature, kind);
+            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
 
             if (Ticked(dialog.ChkArea)) {
                 columns = 2;

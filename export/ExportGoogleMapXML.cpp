@@ -103,7 +103,7 @@ void ExportGoogleMapXML(FrmExportDialog& dialog) {
             const LayerKind kind = dialog.CurrentLayerKind();
             const FieldValue identifier =
                 FieldValueOf(*feature, dialog.CboIdentifierField.text, dialog);
-            const PreparedShape shape = PrepareShape(*feature, kind);
+            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
             const ElementNames names = NamesOf(kind, shape.singlePoint);
 
             element = names.head;

@@ -4,6 +4,7 @@
 #include "command/Mod_PublicFunctions.h"
 #include "errors/CaughtError.h"
 #include "errors/ErrorHandling.h"
+#include "export/ValueText.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IMap.h"
@@ -112,7 +113,9 @@ FieldValue FieldValueOf(IFeature& feature, const std::string& text, FrmExportDia
     return feature.Value(index);
 }
 
-PreparedShape PrepareShape(IFeature& feature, LayerKind kind) {
+namespace {
+
+PreparedShape ProjectedShape(IFeature& feature, LayerKind kind) {
     PreparedShape prepared;
     prepared.shape = feature.Shape();
     IGeometry& shape = Required(prepared.shape);
@@ -142,6 +145,24 @@ PreparedShape PrepareShape(IFeature& feature, LayerKind kind) {
     return prepared;
 }
 
+} // namespace
+
+PreparedShape PrepareShape(IFeature& feature, LayerKind kind, const FieldValue& identifier,
+                           const FrmExportDialog& dialog) {
+    try {
+        return ProjectedShape(feature, kind);
+    } catch (const Error& error) {
+        if (error.Number() != errors::kProjectionError) {
+            throw;
+        }
+        // The shape does not know whose it is; the user knows the feature by its identifier.
+        const std::string layer = dialog.CurrentLayer ? dialog.CurrentLayer->Name() : "";
+        Raise(error.Number(), error.Source(),
+              "Feature with ID '" + ValueText(identifier, Platform().regionalSettings) +
+                  "' of layer '" + layer + "': " + error.Description());
+    }
+}
+
 int32_t VertexCount(const PreparedShape& prepared) {
     return prepared.singlePoint ? 1 : prepared.vertices->PointCount();
 }
@@ -162,7 +183,11 @@ void ErrorRoute(const std::string& writerName, ITextOutput* output) {
         try {
             output->Close();
         } catch (...) {
-            description += " (Closing the file failed too: " + CaughtError().Description() + ")";
+            // An output that keeps its first failure raises it again at the close: told once.
+            const std::string closing = CaughtError().Description();
+            if (closing != error.Description()) {
+                description += " (Closing the file failed too: " + closing + ")";
+            }
         }
     }
     Screen().SetMousePointer(pointer::kDefault);

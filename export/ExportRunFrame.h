@@ -49,7 +49,9 @@ struct PreparedShape {
     std::shared_ptr<IPointCollection> vertices; // every kind but the single point
 };
 
-PreparedShape PrepareShape(IFeature& feature, LayerKind kind);
+// A projection error names the feature by its identifier and the layer.
+PreparedShape PrepareShape(IFeature& feature, LayerKind kind, const FieldValue& identifier,
+                           const FrmExportDialog& dialog);
 
 // Each vertex of the prepared shape in order: the single point, or the point collection.
 int32_t VertexCount(const PreparedShape& prepared);

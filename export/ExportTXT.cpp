@@ -81,7 +81,7 @@ void ExportTXT(FrmExportDialog& dialog) {
             const std::string identifierText = ValueText(identifier, settings);
             line = identifierText;
             int16_t columns = 1;
-            const PreparedShape shape = PrepareShape(*feature, kind);
+            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
 
             if (Ticked(dialog.ChkArea)) {
                 columns = AddInt16(columns, 1);

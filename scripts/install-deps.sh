@@ -9,11 +9,13 @@ packages=(
     libproj-dev proj-bin proj-data            # projection, and cs2cs for reference figures
     libgdal-dev gdal-bin python3-gdal         # GIS data, and independent readers in the tests
     libxlsxwriter-dev                         # .xlsx workbooks
+    libminizip-dev                            # reads written .xlsx back to prove every part whole
     qtbase5-dev                               # windows and dialogs
     python3-xlrd                              # independent .xls reader in the tests
     python3-openpyxl                          # independent .xlsx reader in the tests
     libreoffice-calc-nogui                    # independent reader of both workbook formats
     libxml2-utils                             # xmllint, independent XML reader in the tests
+    sqlite3                                   # damages GeoPackages for the reliability tests
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests

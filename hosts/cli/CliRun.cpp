@@ -41,23 +41,31 @@ std::string Choices(const std::vector<std::string>& names) {
     return text.empty() ? "none" : text;
 }
 
-// Writing over a file being read would destroy the data: refuse before anything is deleted.
-void RefuseOutputOverInput(const CliOptions& options) {
+// Writing over a file being read would destroy the data: refuse before anything is deleted. The
+// files are the datasets as given, the files GDAL reads them from (a folder's layers, sidecars in
+// the case they have on disk) and a shapefile's sidecars in either case.
+void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::string>& gdalFiles) {
     namespace fs = std::filesystem;
     const fs::path output(options.output);
-    for (const auto& dataset : options.datasets) {
-        const fs::path input(dataset);
-        std::vector<fs::path> inputFiles{input};
-        // A shapefile is several files of one stem.
-        for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn"}) {
-            inputFiles.push_back(fs::path(input).replace_extension(extension));
+    std::error_code ignored;
+    if (!fs::exists(output, ignored)) {
+        return;
+    }
+    auto refuse = [&](const fs::path& file) {
+        if (fs::equivalent(output, file, ignored)) {
+            throw HostError(kExitUsage, "refusing to write over the input dataset " +
+                                            Choices(options.datasets) + ": '" + file.string() +
+                                            "' is read from; choose another output");
         }
-        for (const auto& file : inputFiles) {
-            std::error_code ignored;
-            if (fs::exists(output, ignored) && fs::equivalent(output, file, ignored)) {
-                throw HostError(kExitUsage, "refusing to write over the input dataset '" + dataset +
-                                                "': choose another output");
-            }
+    };
+    std::vector<std::string> inputs = options.datasets;
+    inputs.insert(inputs.end(), gdalFiles.begin(), gdalFiles.end());
+    for (const auto& input : inputs) {
+        refuse(input);
+        for (const char* extension :
+             {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".SHP", ".SHX",
+              ".DBF", ".PRJ", ".CPG", ".QIX", ".SBN", ".SBX"}) {
+            refuse(fs::path(input).replace_extension(extension));
         }
     }
 }
@@ -210,9 +218,6 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         return kExitDone;
     }
     try {
-        if (!options.list) {
-            RefuseOutputOverInput(options);
-        }
         std::shared_ptr<gdal::GdalMapDocument> document;
         try {
             document = gdal::OpenDatasets(options.datasets, options.srs);
@@ -223,6 +228,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             PrintMap(*document->FocusMap(), out);
             return kExitDone;
         }
+        RefuseOutputOverInput(options, document->DatasetFiles());
 
         ConsoleOptions consoleOptions;
         consoleOptions.out = &err;
@@ -243,7 +249,10 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             if (!platform.messageBox->Shown().empty()) {
                 return kExitFailed;
             }
-            throw HostError(kExitUsage, "the map holds no layer of points, lines or polygons");
+            throw HostError(kExitUsage,
+                            "the map holds no layer of points, lines or polygons: " +
+                                Choices(options.datasets) +
+                                (options.datasets.size() == 1 ? " has none" : " have none"));
         }
         command->OnClick();
         FrmExportDialog& dialog = ExportDialogInstance();

@@ -8,8 +8,10 @@
 
 int main(int argc, char** argv) {
     using namespace tarnwick::cli;
-    // A reader that went away must end in a failed write, not in a silent death.
+    // A reader that went away, or a file size limit reached, must end in a failed write that is
+    // reported, not in a silent death that leaves a partial file behind.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const CliOptions options = ParseCommandLine({argv + 1, argv + argc});
         return RunCli(options, std::cout, std::cerr);

@@ -42,6 +42,17 @@ void GdalErrorCollector::Add(bool failure, const char* message) {
     }
 }
 
+bool GdalErrorCollector::WarnedOfALostValue() const {
+    // GDAL's own words; other warnings (a date in a non-conformant form parsed well) lose nothing.
+    for (const char* phrase :
+         {"parsed incompletely", "overflow", "couldn't be converted", "Invalid content"}) {
+        if (warnings_.find(phrase) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string GdalErrorCollector::Message() const {
     if (!failures_.empty()) {
         return failures_;

@@ -18,6 +18,9 @@ public:
 
     // Whether a failure (not a warning) was reported.
     bool Failed() const { return failed_; }
+    // Whether a warning said that a value read is not the one stored: text in a number field
+    // read as 0, an integer too large for its field, text that could not be recoded.
+    bool WarnedOfALostValue() const;
     // The failures reported, or the warnings when there was none, joined by "; "; "unknown error"
     // when GDAL said nothing.
     std::string Message() const;

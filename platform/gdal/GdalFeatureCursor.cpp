@@ -19,7 +19,8 @@ std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
     }
     GdalErrorCollector errors;
     OgrFeaturePtr feature(lease_.Layer().GetNextFeature());
-    if (errors.Failed()) {
+    // Writing a value GDAL could not read as stored would report a damaged export as done.
+    if (errors.Failed() || errors.WarnedOfALostValue()) {
         // Without a feature, GDAL's message and the last good feature are what locate the fault.
         const std::string which =
             feature ? "feature " + std::to_string(feature->GetFID())

@@ -102,7 +102,13 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
 
     SpatialReferences references;
     std::vector<std::shared_ptr<ILayer>> layers;
+    std::vector<std::string> files;
     for (OpenedDataset& entry : opened) {
+        char** list = entry.dataset->GetFileList();
+        for (char** file = list; file != nullptr && *file != nullptr; ++file) {
+            files.emplace_back(*file);
+        }
+        CSLDestroy(list);
         const int count = entry.dataset->GetLayerCount();
         if (count == 0) {
             auto reference = references.Of(entry.dataset->GetSpatialRef(), "'" + entry.path + "'");
@@ -132,7 +138,7 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
         }
     }
     return std::make_shared<GdalMapDocument>(
-        std::make_shared<GdalMap>(std::move(layers), std::move(mapReference)));
+        std::make_shared<GdalMap>(std::move(layers), std::move(mapReference)), std::move(files));
 }
 
 } // namespace tarnwick::gdal

@@ -12,12 +12,16 @@ namespace tarnwick::gdal {
 
 class GdalMapDocument final : public IMxDocument {
 public:
-    explicit GdalMapDocument(std::shared_ptr<GdalMap> map) : map_(std::move(map)) {}
+    explicit GdalMapDocument(std::shared_ptr<GdalMap> map, std::vector<std::string> files = {})
+        : map_(std::move(map)), files_(std::move(files)) {}
 
     std::shared_ptr<IMap> FocusMap() override { return map_; }
+    // The files GDAL reads the datasets from, sidecars and the files of a folder's layers too.
+    const std::vector<std::string>& DatasetFiles() const { return files_; }
 
 private:
     std::shared_ptr<GdalMap> map_;
+    std::vector<std::string> files_;
 };
 
 // Opens the datasets in order, all of them before building anything. A dataset with one vector

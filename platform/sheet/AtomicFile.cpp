@@ -54,6 +54,13 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
         Raise(errors::kSpreadsheetError, kSource,
               "Cannot save '" + target_ + "': '" + folder + "' is not a folder.");
     }
+    // The rename would put a file in place of a device, a pipe or a socket (as root, even of
+    // /dev/full), and nobody was asked: only files are replaced.
+    struct stat existing {};
+    if (stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        Raise(errors::kSpreadsheetError, kSource,
+              "Cannot save '" + target_ + "': it is not an ordinary file.");
+    }
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
         // A hidden name beside the target, so the rename stays within one file system.
         temporary_ = folder + "/." + NameOf(target_) + ".saving-" + UniqueSuffix();

@@ -12,7 +12,7 @@ namespace tarnwick::sheet {
 class AtomicFile {
 public:
     // Creates the temporary file; raises naming the target when its folder is missing or cannot
-    // be written.
+    // be written, or when the target exists and is not an ordinary file.
     explicit AtomicFile(std::string target);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

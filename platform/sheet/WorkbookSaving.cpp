@@ -7,6 +7,7 @@
 #include "platform/sheet/CompoundFileWriter.h"
 #include "platform/sheet/GroupedNumber.h"
 #include "platform/sheet/SaveFormat.h"
+#include "platform/sheet/XlsxCompleteness.h"
 #include "platform/sheet/XlsxWorkbookWriter.h"
 
 namespace tarnwick::sheet {
@@ -57,6 +58,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
     } else {
         file.CloseForOthers();
         WriteXlsxWorkbook(book, file.TemporaryPath(), path);
+        CheckXlsxComplete(file.TemporaryPath(), path);
     }
     file.Commit();
 }

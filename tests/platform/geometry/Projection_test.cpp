@@ -259,12 +259,14 @@ TEST(Projection, IntoAReferencePROJDoesNotKnowRaisesItsMessage) {
 }
 
 TEST(Projection, KeepsEachPairApartWhenManyAreInUse) {
-    // More pairs than are remembered at once, then the first one again.
+    // More pairs than are remembered at once, then the first one again. Each point lies in its
+    // zone, a little further east of the central meridian from zone to zone.
     auto source = SpatialReference::FromDefinition("EPSG:4326");
     std::vector<double> firstRound;
     for (int round = 0; round < 2; ++round) {
         for (int zone = 1; zone <= 40; ++zone) {
-            auto point = ShapeFromWkt("POINT (3 50)", source);
+            const double longitude = -183 + 6 * zone + 0.05 * zone;
+            auto point = ShapeFromWkt("POINT (" + std::to_string(longitude) + " 50)", source);
             point->Project(SpatialReference::FromDefinition(
                 "EPSG:326" + std::string(zone < 10 ? "0" : "") + std::to_string(zone)));
             const double x = QueryInterface<IPoint>(point)->X();
