@@ -10,6 +10,7 @@
 #include "platform/qt/ExportDialogView.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "tests/platform/qt/ScratchFolder.h"
 #include "tests/support/Fakes.h"
 
 #include <QAbstractItemView>
@@ -17,44 +18,12 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QTest>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tarnwick::testing {
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnwick-qt-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            root_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-private:
-    std::string root_;
-};
 
 // Deletes the windows that were closed, as the event loop would.
 inline void DeleteClosedWindows() {

@@ -1,0 +1,177 @@
+#include "command/Identity.h"
+#include "dialog/FrmExportDialog.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/ScriptedChoice.h"
+#include "platform/qt/ExportDialogView.h"
+#include "tests/hosts/desktop/DesktopTestData.h"
+#include "tests/support/Fakes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tarnwick::desktop {
+namespace {
+
+using namespace tarnwick::desktop::testing;
+using tarnwick::testing::FakeCommonDialog;
+using tarnwick::testing::FakeMessageBox;
+using tarnwick::testing::FakeRecorder;
+
+QStringList Row(const QTreeWidgetItem& item) {
+    return {item.text(0), item.text(1), item.text(2)};
+}
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    // A session over the datasets, with the boxes, the Save As answer, the recorder and the
+    // opening of workbooks faked.
+    int Start(std::vector<std::string> datasets, bool openDialog = false) {
+        DesktopOptions options;
+        options.datasets = std::move(datasets);
+        options.openDialog = openDialog;
+        DesktopHooks hooks;
+        hooks.adjustPlatform = [this](PlatformServices& services) {
+            services.messageBox = messages;
+            services.createCommonDialog = [this] { return saveAs; };
+            services.createCallStackRecorder = [this] { return recorder; };
+        };
+        hooks.openWorkbook = [this](const std::string& path) { opened.push_back(path); };
+        session = std::make_unique<DesktopSession>(options, hooks);
+        const int status = session->Start();
+        if (ExportDialogExists()) {
+            // The dialog outlives sessions; give it this one's Save As answer.
+            ExportDialogInstance().CmnDlgSaveFile = saveAs;
+        }
+        return status;
+    }
+    DesktopMainWindow& Window() { return *session->MainWindow(); }
+    std::shared_ptr<gdal::GdalFeatureLayer> FeatureLayer(int topLevelIndex) {
+        QTreeWidgetItem* item = Window().Contents().topLevelItem(topLevelIndex);
+        return std::dynamic_pointer_cast<gdal::GdalFeatureLayer>(Window().Layers().LayerOf(item));
+    }
+    qt::ExportDialogView* DialogView() {
+        if (!ExportDialogExists() || !ExportDialogInstance().Loaded()) {
+            return nullptr;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* view = dynamic_cast<qt::ExportDialogView*>(window);
+                view && view->Attached()) {
+                return view;
+            }
+        }
+        return nullptr;
+    }
+
+    ScratchFolder folder;
+    std::shared_ptr<FakeMessageBox> messages = std::make_shared<FakeMessageBox>();
+    std::shared_ptr<FakeCommonDialog> saveAs = std::make_shared<FakeCommonDialog>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::vector<std::string> opened;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(DesktopHostTest, ADatasetThatCannotBeOpenedIsToldInABoxAndGivesStatus2) {
+    const std::string missing = folder.Path("missing.gpkg");
+    EXPECT_EQ(Start({RoadsDataset(folder), missing}), kExitDatasetError);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].title, kHostTitle);
+    EXPECT_NE(messages->shown[0].prompt.find(missing), std::string::npos)
+        << messages->shown[0].prompt;
+    EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(DesktopHostTest, TableOfContentsShowsTheMapsLayersAndGroups) {
+    ASSERT_EQ(Start({RoadsDataset(folder), NetworkDataset(folder), RasterDataset(folder)}),
+              kExitDone);
+    EXPECT_TRUE(Window().isVisible());
+    QTreeWidget& contents = Window().Contents();
+    ASSERT_EQ(contents.topLevelItemCount(), 3);
+    EXPECT_EQ(Row(*contents.topLevelItem(0)), (QStringList{"roads", "Polyline", "0"}));
+    const QTreeWidgetItem& network = *contents.topLevelItem(1);
+    EXPECT_EQ(Row(network), (QStringList{"network", "Group", ""}));
+    ASSERT_EQ(network.childCount(), 2);
+    EXPECT_EQ(Row(*network.child(0)), (QStringList{"wells", "Point", "0"}));
+    EXPECT_EQ(Row(*network.child(1)), (QStringList{"pipes", "Polyline", "0"}));
+    EXPECT_EQ(contents.topLevelItem(2)->text(1), "Other");
+    EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST_F(DesktopHostTest, TheCommandSitsOnTheToolbarAndIsAskedAgainWhenTheMapIsReloaded) {
+    const std::string image = RasterDataset(folder);
+    ASSERT_EQ(Start({image}), kExitDone);
+    QAction& command = Window().Command().Action();
+    EXPECT_EQ(command.text(), identity::kCommandCaption);
+    EXPECT_FALSE(command.icon().isNull());
+    auto* tools = Window().findChild<QToolBar*>("Tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(&command));
+    EXPECT_FALSE(command.isEnabled()) << "a raster alone has nothing to export";
+
+    // The same path, now a dataset with features.
+    std::filesystem::remove(image);
+    std::filesystem::copy_file(RoadsDataset(folder), image);
+    Window().ReloadAction().trigger();
+    EXPECT_TRUE(command.isEnabled());
+    EXPECT_EQ(Window().Contents().topLevelItem(0)->text(0), "roads");
+}
+
+TEST_F(DesktopHostTest, ClickingTheCommandOpensTheDialogInFrontOfTheMainWindow) {
+    ASSERT_EQ(Start({RoadsDataset(folder), NetworkDataset(folder)}, true), kExitDone);
+    qt::ExportDialogView* view = DialogView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->parentWidget(), &Window());
+    auto* layers = qobject_cast<QComboBox*>(view->WidgetOf(ExportDialogInstance().CboPolygonLayer));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->count(), 2);
+    EXPECT_EQ(layers->itemText(0), "roads");
+    EXPECT_EQ(layers->itemText(1), "pipes");
+}
+
+TEST_F(DesktopHostTest, SelectionByAttributeShowsItsCountAndAllowsSelectedFeatures) {
+    ASSERT_EQ(Start({RoadsDataset(folder)}, true), kExitDone);
+    auto roads = FeatureLayer(0);
+    ASSERT_NE(roads, nullptr);
+    Window().SelectWhere(*roads, "name LIKE 'Mill%'");
+    EXPECT_EQ(Window().Contents().topLevelItem(0)->text(2), "2");
+    EXPECT_EQ(Window().statusBar()->currentMessage(), "2 features selected in roads");
+
+    Window().SelectWhere(*roads, "name ===");
+    ASSERT_EQ(messages->shown.size(), 1u) << "GDAL's refusal is told";
+    EXPECT_EQ(Window().Contents().topLevelItem(0)->text(2), "2") << "the selection stays";
+
+    ASSERT_TRUE(ChooseLayerAsUser(ExportDialogInstance(), "roads"));
+    EXPECT_TRUE(ExportDialogInstance().OptSelectedFeatures.enabled);
+    Window().SelectWhere(*roads, "");
+    EXPECT_EQ(Window().Contents().topLevelItem(0)->text(2), "0");
+}
+
+TEST_F(DesktopHostTest, ASavedWorkbookIsOpenedForTheUserAndOtherFilesAreNot) {
+    ASSERT_EQ(Start({RoadsDataset(folder)}, true), kExitDone);
+    FrmExportDialog& dialog = ExportDialogInstance();
+    ASSERT_TRUE(ChooseLayerAsUser(dialog, "roads"));
+    auto* exportButton = qobject_cast<QPushButton*>(DialogView()->WidgetOf(dialog.CmdExport));
+    ASSERT_NE(exportButton, nullptr);
+
+    saveAs->answer = folder.Path("roads.xls");
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(recorder->reports.empty()) << recorder->reports.front();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("roads.xls")));
+    EXPECT_EQ(opened, std::vector<std::string>{folder.Path("roads.xls")});
+
+    dialog.ChooseLayerItem(0);
+    dialog.ClickExportOption(2);
+    saveAs->answer = folder.Path("roads.txt");
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("roads.txt")));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+} // namespace
+} // namespace tarnwick::desktop

@@ -1,0 +1,35 @@
+#include "hosts/desktop/DesktopOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::desktop {
+namespace {
+
+TEST(DesktopOptions, DatasetsAndOptionsInAnyOrder) {
+    const DesktopOptions options = ParseDesktopArguments(
+        {"a.gpkg", "--srs", "EPSG:3857", "b.shp", "--choose-layer=roads", "--", "--odd.gpkg"});
+    EXPECT_EQ(options.datasets, (std::vector<std::string>{"a.gpkg", "b.shp", "--odd.gpkg"}));
+    EXPECT_EQ(options.srs, "EPSG:3857");
+    EXPECT_EQ(options.chooseLayer, "roads");
+    EXPECT_TRUE(options.openDialog) << "choosing a layer needs the dialog";
+    EXPECT_FALSE(options.help);
+}
+
+TEST(DesktopOptions, OpenDialogAloneAndHelpWithoutDatasets) {
+    EXPECT_TRUE(ParseDesktopArguments({"a.gpkg", "--open-dialog"}).openDialog);
+    EXPECT_FALSE(ParseDesktopArguments({"a.gpkg"}).openDialog);
+    EXPECT_TRUE(ParseDesktopArguments({"--help"}).help);
+    EXPECT_TRUE(ParseDesktopArguments({"-h"}).help);
+}
+
+TEST(DesktopOptions, CommandLinesThatMakeNoSenseAreUsageErrors) {
+    const std::vector<std::vector<std::string>> wrong{
+        {}, {"--srs", "EPSG:4326"}, {"a.gpkg", "--srs"}, {"a.gpkg", "--where=x"}, {"-x", "a.gpkg"}};
+    for (const auto& arguments : wrong) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_THROW(ParseDesktopArguments(arguments), UsageError);
+    }
+}
+
+} // namespace
+} // namespace tarnwick::desktop
