@@ -64,8 +64,12 @@ QStringList ItemTexts(const QListWidget& list) {
     return texts;
 }
 
-// Only what differs is set, so that the user's cursor in an edit field stays where it is.
+// Only what differs is set, and the edit field's cursor stays where the user had it.
 void ShowCombo(QComboBox& combo, const ComboBox& model) {
+    QLineEdit& edit = *combo.lineEdit();
+    const QSignalBlocker blocker(edit);
+    const QString before = edit.text();
+    const int cursor = edit.cursorPosition();
     const QStringList items = ToQStringList(model.items);
     if (ItemTexts(combo) != items) {
         combo.clear();
@@ -76,9 +80,11 @@ void ShowCombo(QComboBox& combo, const ComboBox& model) {
         combo.setCurrentIndex(index);
     }
     const QString text = ToQString(model.text);
-    if (combo.currentText() != text) {
-        const QSignalBlocker blocker(combo.lineEdit());
+    if (edit.text() != text) {
         combo.setEditText(text);
+    }
+    if (text == before && edit.cursorPosition() != cursor) {
+        edit.setCursorPosition(cursor);
     }
 }
 

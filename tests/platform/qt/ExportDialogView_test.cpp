@@ -179,7 +179,13 @@ TEST_F(ExportDialogViewTest, TypingALayerNameChoosesNoLayerEvenWhenItMatchesOne)
 TEST_F(ExportDialogViewTest, TypingAnIdentifierAndTickingGoToTheForm) {
     OpenOverRoadsAndLakes();
     ChooseFromList(LayerCombo(), "Roads");
-    IdentifierCombo().lineEdit()->selectAll();
+    ChooseFromList(IdentifierCombo(), "OBJECTID");
+    EXPECT_EQ(dialog->CboIdentifierField.listIndex, 0);
+    QLineEdit& edit = *IdentifierCombo().lineEdit();
+    edit.setCursorPosition(3);
+    QTest::keyClicks(&IdentifierCombo(), "XY");
+    EXPECT_EQ(dialog->CboIdentifierField.text, "OBJXYECTID") << "the cursor stayed where typed";
+    edit.selectAll();
     QTest::keyClicks(&IdentifierCombo(), "NAME");
     EXPECT_EQ(dialog->CboIdentifierField.text, "NAME");
 
