@@ -13,6 +13,24 @@ GdalFeatureCursor::GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info,
                                      GdalLayerReaders::Lease lease)
     : info_(std::move(info)), lease_(std::move(lease)) {}
 
+void GdalFeatureCursor::CheckNothingWasSkipped() {
+    OGRLayer& layer = lease_.Layer();
+    if (layer.GetAttrQueryString() != nullptr || layer.GetSpatialFilter() != nullptr ||
+        !layer.TestCapability(OLCFastFeatureCount)) {
+        return;
+    }
+    GdalErrorCollector errors;
+    const GIntBig count = layer.GetFeatureCount(FALSE);
+    // A shapefile whose .dbf holds fewer records than its .shp ends early without a word.
+    if (count > delivered_) {
+        lease_.Release();
+        Raise(errors::kMapDataError, kGdalSource,
+              "Cannot read all features of " + info_->Describe() + ": it holds " +
+                  std::to_string(count) + " but only " + std::to_string(delivered_) +
+                  " could be read");
+    }
+}
+
 std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
     if (!lease_) {
         return nullptr;
@@ -31,9 +49,11 @@ std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
               "Cannot read " + which + " of " + info_->Describe() + ": " + errors.Message());
     }
     if (!feature) {
+        CheckNothingWasSkipped();
         lease_.Release();
         return nullptr;
     }
+    ++delivered_;
     started_ = true;
     lastFid_ = feature->GetFID();
     return std::make_shared<GdalFeature>(info_, lease_.Dataset(), std::move(feature));

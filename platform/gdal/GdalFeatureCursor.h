@@ -17,13 +17,17 @@ public:
     GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info, GdalLayerReaders::Lease lease);
 
     // Gives the handle back at the end. A failure GDAL reports while reading raises
-    // kMapDataError naming the dataset, the layer and the feature.
+    // kMapDataError naming the dataset, the layer and the feature, and so does an end reached
+    // before the count of an unfiltered layer.
     std::shared_ptr<IFeature> NextFeature() override;
 
 private:
+    void CheckNothingWasSkipped();
+
     std::shared_ptr<const GdalLayerInfo> info_;
     GdalLayerReaders::Lease lease_;
     int64_t lastFid_ = -1;
+    int64_t delivered_ = 0;
     bool started_ = false;
 };
 

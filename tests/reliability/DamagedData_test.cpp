@@ -1,0 +1,272 @@
+// Damaged datasets through the command-line host: each run ends by itself, in status 1 (the export
+// failed) or 2 (the dataset cannot be opened), with a message on standard error that names the
+// dataset; never in a crash, a hang or a file reported as written.
+
+#include "EndToEnd.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace tarnwick::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kRoads = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":1,"name":"High Street"},
+ "geometry":{"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]}},
+{"type":"Feature","properties":{"n":2,"name":"Mill Lane"},
+ "geometry":{"type":"LineString","coordinates":[[3,3],[4,4]]}},
+{"type":"Feature","properties":{"n":3,"name":"Church Road"},
+ "geometry":{"type":"LineString","coordinates":[[5,5],[6,6],[7,7],[8,8]]}}]})";
+
+// Bytes of a record area overwritten by a fixed pattern: no digits where numbers belong.
+void Overwrite(const std::string& path, std::uintmax_t from, std::uintmax_t to) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(from));
+    for (std::uintmax_t i = from; i < to; ++i) {
+        file.put(static_cast<char>(0x80 + (i * 37) % 0x7F));
+    }
+}
+
+void PutInt32(const std::string& path, std::streamoff at, uint32_t value, bool bigEndian) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+        file.put(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+class DamagedData : public EndToEnd {
+public:
+    std::string Shapefile(const std::string& name = "roads") {
+        return FromGeoJson(name + ".shp", kRoads, name);
+    }
+    std::string GeoPackage() { return FromGeoJson("roads.gpkg", kRoads, "roads"); }
+    std::string Sqlite(const std::string& database, const std::string& sql) {
+        const Outcome ran =
+            Shell("sqlite3 " + Quote(database) + " " + Quote(sql), Path("sqlite.txt"));
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        return ran.out;
+    }
+};
+
+struct DamageCase {
+    const char* name;
+    // Makes the damaged dataset and gives the path to hand the tool.
+    std::function<std::string(DamagedData&)> make;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Damage : public DamagedData, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damage, EndsInAFailureThatNamesTheDataset) {
+    const std::string dataset = GetParam().make(*this);
+    std::vector<std::string> arguments{dataset, "-o", Path("out.txt"), "-q"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    const Outcome run = Run(arguments);
+    RecordProperty("exit_status", run.status);
+    RecordProperty("stderr", run.err);
+    EXPECT_TRUE(EndedWith(run, {1, 2}));
+    EXPECT_NE(run.err.find(dataset), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+const std::vector<std::string> kEverything{"--all-fields", "--vertices", "--perimeter"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Datasets, Damage,
+    ::testing::Values(
+        DamageCase{"ShpTruncatedInARecord",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       fs::resize_file(shp, fs::file_size(shp) - 20);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"ShpTruncatedInItsHeader",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       fs::resize_file(shp, 60);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"ShxOfAnotherShapefile",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       test.FromGeoJson("other.shp",
+                                        R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":9},"geometry":{"type":"Point","coordinates":[5,45]}}]})",
+                                        "other");
+                       fs::copy_file(test.Path("other.shx"), test.Path("roads.shx"),
+                                     fs::copy_options::overwrite_existing);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"ShxOffsetsPastTheEndOfTheShp",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       // The second record's offset, in 16-bit words, big-endian.
+                       PutInt32(test.Path("roads.shx"), 108, 0x7FFFFFF0u, true);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"ShxClaimingAHugeShpFile",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       PutInt32(test.Path("roads.shx"), 24, 0x7FFFFFF0u, true);
+                       PutInt32(shp, 24, 0x7FFFFFF0u, true);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"DbfWithGarbageRecords",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       const std::string dbf = test.Path("roads.dbf");
+                       const std::string bytes = ReadFile(dbf);
+                       const auto header = static_cast<unsigned char>(bytes[8]) |
+                                           static_cast<unsigned char>(bytes[9]) << 8;
+                       Overwrite(dbf, header, bytes.size() - 1);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"DbfClaimingFewerRecordsThanTheShpHolds",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       PutInt32(test.Path("roads.dbf"), 4, 1, false);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"DbfCutShort",
+                   [](DamagedData& test) {
+                       const std::string shp = test.Shapefile();
+                       const std::string dbf = test.Path("roads.dbf");
+                       fs::resize_file(dbf, fs::file_size(dbf) - 60);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"GeoPackageWithCorruptGeometryBlobs",
+                   [](DamagedData& test) {
+                       const std::string gpkg = test.GeoPackage();
+                       // The spatial index's triggers call functions only GDAL has.
+                       const std::string drops = test.Sqlite(
+                           gpkg, "SELECT 'DROP TRIGGER \"' || name || '\";' FROM sqlite_master "
+                                 "WHERE type = 'trigger'");
+                       test.Sqlite(gpkg, drops + "UPDATE roads SET geom = randomblob(40);");
+                       return gpkg;
+                   },
+                   kEverything},
+        DamageCase{"GeoPackageThatIsNotADatabase",
+                   [](DamagedData& test) {
+                       const std::string gpkg = test.GeoPackage();
+                       Overwrite(gpkg, 0, 4096);
+                       return gpkg;
+                   },
+                   kEverything},
+        DamageCase{"GeoJsonCutShort",
+                   [](DamagedData& test) {
+                       const std::string path = test.Path("cut.geojson");
+                       const std::string text = kRoads;
+                       WriteFile(path, text.substr(0, text.size() / 2));
+                       return path;
+                   },
+                   kEverything},
+        DamageCase{"GeoJsonWithCoordinatesThatAreNotNumbers",
+                   [](DamagedData& test) {
+                       const std::string path = test.Path("words.geojson");
+                       WriteFile(path, R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":1},"geometry":{"type":"LineString","coordinates":"east"}}]})");
+                       return path;
+                   },
+                   kEverything},
+        DamageCase{"EmptyGeoJsonFile",
+                   [](DamagedData& test) {
+                       WriteFile(test.Path("empty.geojson"), "");
+                       return test.Path("empty.geojson");
+                   },
+                   {}},
+        DamageCase{"EmptyShpFile",
+                   [](DamagedData& test) {
+                       WriteFile(test.Path("empty.shp"), "");
+                       return test.Path("empty.shp");
+                   },
+                   {}},
+        DamageCase{"EmptyGeoPackageFile",
+                   [](DamagedData& test) {
+                       WriteFile(test.Path("empty.gpkg"), "");
+                       return test.Path("empty.gpkg");
+                   },
+                   {}},
+        DamageCase{"FolderGivenAsADataset",
+                   [](DamagedData& test) {
+                       fs::create_directory(test.Path("folder"));
+                       WriteFile(test.Path("folder/notes.txt"), "not GIS data\n");
+                       return test.Path("folder");
+                   },
+                   {}},
+        DamageCase{"GeoJsonWithNoFeatures",
+                   [](DamagedData& test) {
+                       WriteFile(test.Path("none.geojson"),
+                                 R"({"type":"FeatureCollection","features":[]})");
+                       return test.Path("none.geojson");
+                   },
+                   {}},
+        DamageCase{"GeoPackageWithoutTables",
+                   [](DamagedData& test) {
+                       test.Python("from osgeo import ogr\nogr.UseExceptions()\n"
+                                   "ogr.GetDriverByName('GPKG').CreateDataSource(" +
+                                   Quote(test.Path("bare.gpkg")) + ")\n");
+                       return test.Path("bare.gpkg");
+                   },
+                   {}},
+        DamageCase{"GeoPackageWithAnAttributeTableOnly",
+                   [](DamagedData& test) {
+                       test.Python(
+                           "from osgeo import ogr\nogr.UseExceptions()\n"
+                           "ds = ogr.GetDriverByName('GPKG').CreateDataSource(" +
+                           Quote(test.Path("table.gpkg")) +
+                           ")\n"
+                           "layer = ds.CreateLayer('owners', geom_type=ogr.wkbNone)\n"
+                           "layer.CreateField(ogr.FieldDefn('name', ogr.OFTString))\n"
+                           "f = ogr.Feature(layer.GetLayerDefn()); f.SetField('name', 'x')\n"
+                           "layer.CreateFeature(f)\n");
+                       return test.Path("table.gpkg");
+                   },
+                   {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// GDAL takes the count of the .shp and .shx when the .dbf's header claims more: nothing is lost.
+TEST_F(DamagedData, DbfClaimingMoreRecordsThanItHoldsIsExportedInFull) {
+    const std::string shp = Shapefile();
+    PutInt32(Path("roads.dbf"), 4, 0x00FFFFFFu, false);
+    const Outcome run = Run({shp, "-o", Path("out.txt"), "--all-fields", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(ReadFile(Path("out.txt")), "ID\tFID\tn\tname\r\n0\t0\t1\tHigh Street\r\n"
+                                         "1\t1\t2\tMill Lane\r\n2\t2\t3\tChurch Road\r\n");
+}
+
+// A damaged record ends the export: nothing says the workbook was written, and none was saved.
+TEST_F(DamagedData, WorkbookOfACorruptGeoPackageIsNeitherSavedNorReportedDone) {
+    const std::string gpkg = GeoPackage();
+    const std::string drops = Sqlite(gpkg, "SELECT 'DROP TRIGGER \"' || name || '\";' FROM "
+                                           "sqlite_master WHERE type = 'trigger'");
+    Sqlite(gpkg, drops + "UPDATE roads SET geom = zeroblob(8) WHERE fid = 2;");
+    for (const char* name : {"out.xls", "out.xlsx", "out.xml"}) {
+        const Outcome run = Run({gpkg, "-o", Path(name), "--vertices", "-q"});
+        EXPECT_TRUE(EndedWith(run, {1})) << name;
+        EXPECT_NE(run.err.find("feature 2 of layer 'roads' of '" + gpkg + "'"), std::string::npos)
+            << run.err;
+        if (std::string(name) != "out.xml") {
+            EXPECT_FALSE(fs::exists(Path(name))) << name;
+        }
+    }
+}
+
+} // namespace
+} // namespace tarnwick::reliability
