@@ -44,13 +44,12 @@ public:
                         std::to_string(i) + R"("},"geometry":{"type":"LineString",)" +
                         R"("coordinates":[[5,45],[5.1,45.2],[5.3,45.1]]}})";
         }
-        data = FromGeoJson("wells.gpkg", R"({"type":"FeatureCollection","features":[)" +
-                                             features + "]}",
-                           "wells");
+        data = FromGeoJson(
+            "wells.gpkg", R"({"type":"FeatureCollection","features":[)" + features + "]}", "wells");
     }
     Outcome Export(const std::string& target, const std::string& prefix = "") {
-        return Run({data, "-o", target, "--format", GetParam().option, "--all-fields",
-                    "--vertices", "--force", "-q"},
+        return Run({data, "-o", target, "--format", GetParam().option, "--all-fields", "--vertices",
+                    "--force", "-q"},
                    prefix);
     }
     std::string Name() const { return std::string("out.") + GetParam().extension; }
@@ -138,8 +137,8 @@ TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailure) {
     EXPECT_EQ(Count(run.err, reason), 1u) << run.err;
     if (GetParam().workbook) {
         EXPECT_EQ(ReadFile(target), "the user's earlier file");
-        EXPECT_EQ(Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt",
-                                  "stderr.txt", Name()}),
+        EXPECT_EQ(Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt",
+                                  Name()}),
                   std::vector<std::string>{});
     }
 }
