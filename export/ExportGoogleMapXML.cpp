@@ -64,10 +64,23 @@ void AppendCoordinates(std::string& text, const PointZM& p) {
     AppendMeasure(text, " PointM=", p.M);
 }
 
+bool IsAscii(std::string_view text) {
+    unsigned char high = 0;
+    for (char c : text) {
+        high |= static_cast<unsigned char>(c);
+    }
+    return high < 0x80;
+}
+
 class LineWriter {
 public:
     explicit LineWriter(ITextOutput& output) : output_(output) {}
     void Write(std::string_view utf8) {
+        if (IsAscii(utf8)) {
+            // The same bytes in both encodings: most lines, all markup and numbers.
+            output_.WriteLine(utf8);
+            return;
+        }
         bytes_.clear();
         AppendWindows1251(bytes_, utf8);
         output_.WriteLine(bytes_);
@@ -115,8 +128,9 @@ void ExportGoogleMapXML(FrmExportDialog& dialog) {
                 AppendMeasure(element, " Perimeter=", shape.curve->Length());
             }
             if (Ticked(dialog.ChkCentroidCoordinates) && kind == LayerKind::Polygon) {
-                AppendMeasure(element, " CentroidX=", shape.area->Centroid()->X());
-                AppendMeasure(element, " CentroidY=", shape.area->Centroid()->Y());
+                auto centroid = shape.area->Centroid();
+                AppendMeasure(element, " CentroidX=", centroid->X());
+                AppendMeasure(element, " CentroidY=", centroid->Y());
             }
             for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
                 if (dialog.LstFields.Selected(i)) {

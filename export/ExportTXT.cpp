@@ -101,11 +101,12 @@ void ExportTXT(FrmExportDialog& dialog) {
                 columns = AddInt16(columns, 2);
                 line += '\t';
                 if (kind == LayerKind::Polygon) {
-                    AppendNumberText(line, shape.area->Centroid()->X(), separator);
-                }
-                line += '\t';
-                if (kind == LayerKind::Polygon) {
-                    AppendNumberText(line, shape.area->Centroid()->Y(), separator);
+                    auto centroid = shape.area->Centroid();
+                    AppendNumberText(line, centroid->X(), separator);
+                    line += '\t';
+                    AppendNumberText(line, centroid->Y(), separator);
+                } else {
+                    line += '\t';
                 }
             }
             for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {

@@ -95,9 +95,29 @@ void AppendPadded(std::string& out, int32_t value, int width) {
     out.append(buffer, result.ptr);
 }
 
-void AppendDigitRun(std::string& out, const Decimal& decimal, int from, int to) {
-    out.append(decimal.digits + from, decimal.digits + to);
-}
+// Builds the text in a local buffer and appends it once: numbers are most of what the writers
+// write, millions of them.
+class NumberBuffer {
+public:
+    void Put(char c) { text_[length_++] = c; }
+    void Put(const char* first, int count) {
+        for (int i = 0; i < count; ++i) {
+            text_[length_++] = first[i];
+        }
+    }
+    void Zeros(int count) {
+        for (int i = 0; i < count; ++i) {
+            text_[length_++] = '0';
+        }
+    }
+    void Put(std::string_view text) { Put(text.data(), static_cast<int>(text.size())); }
+    void AppendTo(std::string& out) const { out.append(text_, static_cast<size_t>(length_)); }
+
+private:
+    // Sign, 15 digits, up to 20 zeros, an exponent and two separators of up to 16 bytes fit.
+    char text_[96];
+    int length_ = 0;
+};
 
 void AppendNumber(std::string& out, double value, int significant, int plainExponentLimit,
                   std::string_view separator) {
@@ -108,37 +128,46 @@ void AppendNumber(std::string& out, double value, int significant, int plainExpo
         out += '0'; // also for -0
         return;
     }
+    if (separator.size() > 16) {
+        separator = separator.substr(0, 16);
+    }
     const Decimal d = RoundToDigits(value, significant);
+    NumberBuffer text;
     if (d.negative) {
-        out += '-';
+        text.Put('-');
     }
     if (d.exponent >= -5 && d.exponent < plainExponentLimit) {
         if (d.exponent < 0) {
-            out += '0';
-            out += separator;
-            out.append(static_cast<size_t>(-d.exponent - 1), '0');
-            AppendDigitRun(out, d, 0, d.count);
-            return;
+            text.Put('0');
+            text.Put(separator);
+            text.Zeros(-d.exponent - 1);
+            text.Put(d.digits, d.count);
+        } else if (const int integerDigits = d.exponent + 1; d.count <= integerDigits) {
+            text.Put(d.digits, d.count);
+            text.Zeros(integerDigits - d.count);
+        } else {
+            text.Put(d.digits, integerDigits);
+            text.Put(separator);
+            text.Put(d.digits + integerDigits, d.count - integerDigits);
         }
-        const int integerDigits = d.exponent + 1;
-        if (d.count <= integerDigits) {
-            AppendDigitRun(out, d, 0, d.count);
-            out.append(static_cast<size_t>(integerDigits - d.count), '0');
-            return;
-        }
-        AppendDigitRun(out, d, 0, integerDigits);
-        out += separator;
-        AppendDigitRun(out, d, integerDigits, d.count);
+        text.AppendTo(out);
         return;
     }
-    out += d.digits[0];
+    text.Put(d.digits[0]);
     if (d.count > 1) {
-        out += separator;
-        AppendDigitRun(out, d, 1, d.count);
+        text.Put(separator);
+        text.Put(d.digits + 1, d.count - 1);
     }
-    out += 'E';
-    out += d.exponent < 0 ? '-' : '+';
-    AppendPadded(out, d.exponent < 0 ? -d.exponent : d.exponent, 2);
+    text.Put('E');
+    text.Put(d.exponent < 0 ? '-' : '+');
+    const int exponent = d.exponent < 0 ? -d.exponent : d.exponent;
+    if (exponent < 10) {
+        text.Put('0');
+    }
+    char digits[8];
+    const auto result = std::to_chars(digits, digits + sizeof digits, exponent);
+    text.Put(digits, static_cast<int>(result.ptr - digits));
+    text.AppendTo(out);
 }
 
 bool IsZeroDate(const Date& date) {

@@ -43,9 +43,18 @@ std::string ConsoleScreen::BarText(int64_t done, int64_t total) {
     const int64_t shown = std::clamp<int64_t>(done, 0, total);
     const int filled = static_cast<int>(shown * kBarWidth / total);
     const int64_t percent = shown * 100 / total;
-    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-           std::to_string(done) + " / " + std::to_string(total) + " " + std::to_string(percent) +
-           "%";
+    // Appends one by one: g++ 12 at -O3 warns falsely about the chained form.
+    std::string text = "[";
+    text.append(static_cast<size_t>(filled), '#');
+    text.append(static_cast<size_t>(kBarWidth - filled), '.');
+    text.append("] ");
+    text.append(std::to_string(done));
+    text.append(" / ");
+    text.append(std::to_string(total));
+    text.append(" ");
+    text.append(std::to_string(percent));
+    text.append("%");
+    return text;
 }
 
 void ConsoleScreen::Clear() {

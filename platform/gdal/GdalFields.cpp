@@ -12,6 +12,7 @@ namespace tarnwick::gdal {
 GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn) {
     const std::string oidName = fidColumn.empty() ? "FID" : fidColumn;
     fields_.push_back(std::make_shared<GdalField>(oidName, oidName, field_type::kOID));
+    names_.push_back(oidName);
     kinds_.push_back(ValueKind::ObjectId);
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
         const OGRFieldDefn& field = *definition.GetFieldDefn(i);
@@ -21,6 +22,7 @@ GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidC
             (alternative != nullptr && *alternative != '\0') ? alternative : name;
         const FieldTypeCode code = FieldTypeOf(field);
         fields_.push_back(std::make_shared<GdalField>(name, alias, code.type));
+        names_.push_back(name);
         kinds_.push_back(code.kind);
     }
 }
@@ -35,8 +37,14 @@ std::shared_ptr<IField> GdalFields::Field(int32_t index) {
 }
 
 int32_t GdalFields::FindField(const std::string& name) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (EQUAL(fields_[i]->Name().c_str(), name.c_str())) {
+    // Writers look fields up for every feature: the same letters first, without copies.
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i].size() == name.size() && EQUAL(names_[i].c_str(), name.c_str())) {
             return static_cast<int32_t>(i);
         }
     }

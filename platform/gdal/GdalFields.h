@@ -45,6 +45,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<GdalField>> fields_;
+    std::vector<std::string> names_;
     std::vector<ValueKind> kinds_;
 };
 
