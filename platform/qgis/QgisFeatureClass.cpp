@@ -17,7 +17,8 @@ std::string WhereOf(const IQueryFilter* filter) {
 
 } // namespace
 
-QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer) : layer_(&layer) {
+QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer)
+    : layer_(&layer), wkbType_(layer.wkbType()), qgsFields_(layer.fields()), crs_(layer.crs()) {
     auto info = std::make_shared<QgisLayerInfo>();
     info->layerName = layer.name().toStdString();
     info->source = layer.publicSource().toStdString();
@@ -25,6 +26,11 @@ QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer) : layer_(&layer) {
     info->fields = std::make_shared<QgisFields>(layer);
     info->spatialReference = ReferenceOf(layer.crs(), "layer '" + info->layerName + "'");
     info_ = std::move(info);
+}
+
+bool QgisFeatureClass::Describes(const QgsVectorLayer& layer) const {
+    return layer_.data() == &layer && layer.wkbType() == wkbType_ && layer.fields() == qgsFields_ &&
+           layer.crs() == crs_ && layer.name().toStdString() == info_->layerName;
 }
 
 QgsVectorLayer& QgisFeatureClass::Layer() {

@@ -36,12 +36,19 @@ public:
                                                  const std::string& where);
 
     const QgisLayerInfo& Info() const { return *info_; }
+    // Whether the class was made of that layer as it is now: same name, kind, fields and
+    // reference.
+    bool Describes(const QgsVectorLayer& layer) const;
 
 private:
     QgsVectorLayer& Layer();
 
     QPointer<QgsVectorLayer> layer_;
     std::shared_ptr<const QgisLayerInfo> info_;
+    // What the class was made of.
+    QgsWkbTypes::Type wkbType_;
+    QgsFields qgsFields_;
+    QgsCoordinateReferenceSystem crs_;
 };
 
 } // namespace tarnwick::qgis

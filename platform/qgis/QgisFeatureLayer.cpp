@@ -16,15 +16,17 @@ std::string QgisFeatureLayer::Name() {
     return name_;
 }
 
-std::shared_ptr<QgisFeatureClass> QgisFeatureLayer::MakeFeatureClass() {
+std::shared_ptr<QgisFeatureClass> QgisFeatureLayer::CurrentFeatureClass() {
     if (layer_.isNull() || !layer_->isValid()) {
-        return nullptr;
+        featureClass_.reset();
+    } else if (!featureClass_ || !featureClass_->Describes(*layer_)) {
+        featureClass_ = std::make_shared<QgisFeatureClass>(*layer_);
     }
-    return std::make_shared<QgisFeatureClass>(*layer_);
+    return featureClass_;
 }
 
 std::shared_ptr<IFeatureClass> QgisFeatureLayer::FeatureClass() {
-    return MakeFeatureClass();
+    return CurrentFeatureClass();
 }
 
 bool QgisFeatureLayer::Selectable() {
@@ -41,7 +43,7 @@ void QgisFeatureLayer::SetSelectable(bool selectable) {
 }
 
 std::shared_ptr<ISelectionSet> QgisFeatureLayer::SelectionSet() {
-    auto featureClass = MakeFeatureClass();
+    auto featureClass = CurrentFeatureClass();
     if (!featureClass) {
         return std::make_shared<QgisSelectionSet>(nullptr, std::vector<QgsFeatureId>{});
     }

@@ -22,8 +22,9 @@ public:
 
     // The name in the layers panel; the last one known once the layer has gone.
     std::string Name() override;
-    // A feature class of the layer as it is now; none when the layer has lost its data source
-    // or left the project.
+    // The feature class of the layer as it is now; none when the layer has lost its data source
+    // or left the project. The same object while the layer's kind, fields and reference stay
+    // as they are, so that callers may hold on to the class by reference.
     std::shared_ptr<IFeatureClass> FeatureClass() override;
     bool Selectable() override;
     void SetSelectable(bool selectable) override;
@@ -33,10 +34,11 @@ public:
     QgsVectorLayer* Layer() const { return layer_.data(); }
 
 private:
-    std::shared_ptr<QgisFeatureClass> MakeFeatureClass();
+    std::shared_ptr<QgisFeatureClass> CurrentFeatureClass();
 
     QPointer<QgsVectorLayer> layer_;
     std::string name_;
+    std::shared_ptr<QgisFeatureClass> featureClass_;
 };
 
 } // namespace tarnwick::qgis

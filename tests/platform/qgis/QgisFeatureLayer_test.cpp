@@ -61,7 +61,12 @@ TEST(QgisFeatureLayer, SearchesTakeExpressionsAndSeeEditsInProgress) {
             << e.Description();
     }
 
+    EXPECT_EQ(featureLayer.FeatureClass(), featureClass) << "the same class while the layer stays";
     ASSERT_TRUE(layer->startEditing());
+    ASSERT_TRUE(layer->addAttribute(QgsField("note", QVariant::String)));
+    auto changed = featureLayer.FeatureClass();
+    EXPECT_NE(changed, featureClass);
+    EXPECT_EQ(changed->Fields()->FindField("note"), 2);
     ASSERT_TRUE(layer->deleteFeature(2));
     EXPECT_EQ(Ids(*SearchWhere(*featureLayer.FeatureClass(), "")),
               (std::vector<int64_t>{1, 3, 4, 5, 6}));

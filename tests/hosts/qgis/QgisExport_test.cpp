@@ -1,0 +1,192 @@
+// Exports through the command inside a project built in the test: all features and the selected
+// ones, to each of the three formats, read back by independent readers (xlrd, Python's XML
+// parser, a plain split of the text) and measured against GDAL/PROJ and GEOS.
+
+#include "HostFixture.h"
+#include "QgisTestData.h"
+#include "dialog/FrmExportDialog.h"
+
+#include <cmath>
+#include <map>
+#include <qgslayertree.h>
+#include <qgsrasterlayer.h>
+#include <sstream>
+
+namespace tarnwick::qgis::testing {
+namespace {
+
+const char* kParcels = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"code":"007","name":"Озеро"},
+ "geometry":{"type":"Polygon","coordinates":[[[10,50],[10.02,50],[10.02,50.01],[10,50.01],[10,50]],
+   [[10.005,50.002],[10.005,50.004],[10.008,50.004],[10.005,50.002]]]}},
+{"type":"Feature","properties":{"code":"008","name":"Two parts"},
+ "geometry":{"type":"MultiPolygon","coordinates":[[[[11,51],[11.01,51],[11.01,51.01],[11,51]]],
+   [[[11.1,51.1],[11.12,51.1],[11.12,51.12],[11.1,51.12],[11.1,51.1]]]]}},
+{"type":"Feature","properties":{"code":"009","name":"No shape"},"geometry":null},
+{"type":"Feature","properties":{"code":"010","name":"Field & «barn»"},
+ "geometry":{"type":"Polygon","coordinates":[[[12,52],[12.01,52],[12.01,52.02],[12,52]]]}}]})";
+
+// Prints "code area perimeter x y" for every feature of the file, as its format's reader sees
+// the first row or element of each feature.
+const char* kReader = R"(import sys, xml.etree.ElementTree as ET
+path = sys.argv[1]
+rows = []
+if path.endswith('.xls'):
+    import xlrd
+    sheet = xlrd.open_workbook(path).sheet_by_index(0)
+    rows = [[str(v) for v in sheet.row_values(r)] for r in range(1, sheet.nrows)]
+    rows = [r[:5] for r in rows if r[1] != '']
+elif path.endswith('.xml'):
+    root = ET.parse(path).getroot()
+    rows = [[e.get(k) for k in ('id', 'Area', 'Perimeter', 'CentroidX', 'CentroidY')] for e in root]
+else:
+    lines = open(path, 'rb').read().decode('windows-1252').split('\r\n')[1:]
+    rows = [l.split('\t')[:5] for l in lines if l and l.split('\t')[1] != '']
+for r in rows:
+    print(' '.join(v if v else '-' for v in r))
+)";
+
+// The same figures by GDAL's transformation and GEOS's measures.
+const char* kReference = R"(import sys
+from osgeo import ogr, osr
+osr.UseExceptions()
+t = osr.SpatialReference(); t.ImportFromEPSG(3857)
+t.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+dataset = ogr.Open(sys.argv[1])  # kept while its layer is read
+for f in dataset.GetLayer(0):
+    g = f.GetGeometryRef()
+    if g is None:
+        print(f.GetField('code'), 0, 0, '-', '-'); continue
+    g = g.Clone(); g.TransformTo(t); c = g.Centroid()
+    print(f.GetField('code'), repr(g.GetArea()), repr(g.Boundary().Length()), repr(c.GetX()),
+          repr(c.GetY()))
+)";
+
+using Figures = std::map<std::string, std::vector<std::string>>;
+
+Figures Parse(const std::string& text) {
+    Figures figures;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string code;
+        fields >> code;
+        std::vector<std::string> values;
+        for (std::string value; fields >> value;) {
+            values.push_back(value);
+        }
+        figures[code] = values;
+    }
+    return figures;
+}
+
+struct ExportCase {
+    const char* name;
+    int format; // 0 workbook, 1 XML, 2 text
+    const char* extension;
+    bool selected;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QgisExport : public QgisHost, public ::testing::WithParamInterface<ExportCase> {
+protected:
+    void SetUp() override {
+        QgisHost::SetUp();
+        gpkg = GeoPackageLayer(folder, "parcels.gpkg", "parcels", kParcels);
+        RunTool("gdal_create", {"-of", "GTiff", "-outsize", "2", "2", "-a_srs", "EPSG:4326",
+                                "-a_ullr", "0", "1", "1", "0", folder.Path("dem.tif")});
+        QgsLayerTree* root = project->layerTreeRoot();
+        auto* raster =
+            new QgsRasterLayer(QString::fromStdString(folder.Path("dem.tif")), "dem", "gdal");
+        project->addMapLayer(raster);
+        auto* table = MemoryLayer("None?field=owner:string", "owners", {}).release();
+        project->addMapLayer(table);
+        QgsLayerTreeGroup* cadastre = root->addGroup("Cadastre");
+        parcels = OgrLayer(gpkg, "parcels", "parcels").release();
+        project->addMapLayer(parcels, false);
+        cadastre->addLayer(parcels);
+        auto* archived = MemoryLayer("Polygon?crs=EPSG:4326", "parcels", {}).release();
+        project->addMapLayer(archived, false);
+        cadastre->addGroup("Archive")->addLayer(archived);
+        CreateAction();
+    }
+
+    // Plays the user: the polygon layer, code as identifier, every measure, the vertices and
+    // the name, the format, and the file in the Save As dialog.
+    std::string Export(const ExportCase& c) {
+        const std::string out = folder.Path(std::string("parcels.") + c.extension);
+        action->Action()->trigger();
+        FrmExportDialog& dialog = ExportDialogInstance();
+        dialog.ClickLayerType(2);
+        dialog.TypeLayerText("parcels");
+        dialog.CboPolygonLayer_Click();
+        const auto& ids = dialog.CboIdentifierField.items;
+        dialog.ChooseIdentifierItem(
+            static_cast<int32_t>(std::find(ids.begin(), ids.end(), "code") - ids.begin()));
+        if (c.selected) {
+            dialog.ClickSelectedFeatures();
+        }
+        for (CheckBox* box : {&dialog.ChkArea, &dialog.ChkPerimeter, &dialog.ChkCentroidCoordinates,
+                              &dialog.chkPointsCoordinates}) {
+            dialog.SetCheck(*box, true);
+        }
+        dialog.SetFieldChecked(2, true);
+        dialog.ClickExportOption(c.format);
+        SaveDialog()->SetAnswer(out);
+        dialog.CmdExport_Click();
+        return out;
+    }
+
+    std::string Python(const std::string& script, const std::string& argument) {
+        const std::string path = folder.Write("script.py", script);
+        return Output("/usr/bin/python3 " + Quoted(path) + " " + Quoted(argument));
+    }
+
+    ScratchFolder folder;
+    std::string gpkg;
+    QgsVectorLayer* parcels = nullptr;
+};
+
+TEST_P(QgisExport, MeasuresAgreeWithGdalAndGeos) {
+    const ExportCase& c = GetParam();
+    if (c.selected) {
+        parcels->selectByIds({2, 4});
+    }
+    const std::string out = Export(c);
+    EXPECT_EQ(boxes.str(), "") << "no box";
+    EXPECT_EQ(messageBar->currentItem(), nullptr) << "no report";
+    const Figures read = Parse(Python(kReader, out));
+    Figures expected = Parse(Python(kReference, gpkg));
+    if (c.selected) {
+        expected = {{"008", expected["008"]}, {"010", expected["010"]}};
+    }
+    ASSERT_EQ(read.size(), expected.size()) << Python(kReader, out);
+    for (const auto& [code, values] : expected) {
+        ASSERT_TRUE(read.count(code)) << code;
+        const auto& actual = read.at(code);
+        ASSERT_EQ(actual.size(), values.size()) << code;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (values[i] == "-" || actual[i] == "-") {
+                EXPECT_EQ(actual[i], values[i]) << code << " column " << i;
+                continue;
+            }
+            const double want = std::stod(values[i]);
+            EXPECT_NEAR(std::stod(actual[i]), want, std::abs(want) * 1e-9 + 1e-9)
+                << code << " column " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, QgisExport,
+                         ::testing::Values(ExportCase{"WorkbookAll", 0, "xls", false},
+                                           ExportCase{"WorkbookSelected", 0, "xls", true},
+                                           ExportCase{"XmlAll", 1, "xml", false},
+                                           ExportCase{"XmlSelected", 1, "xml", true},
+                                           ExportCase{"TextAll", 2, "txt", false},
+                                           ExportCase{"TextSelected", 2, "txt", true}));
+
+} // namespace
+} // namespace tarnwick::qgis::testing
