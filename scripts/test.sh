@@ -15,11 +15,11 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout"
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
-    # Qt-free: the system's Qt libraries are not instrumented, and their caches held until exit
-    # would be reported as our leaks.
+    # Qt- and QGIS-free: the system's Qt and QGIS libraries are not instrumented, and their
+    # caches held until exit would be reported as our leaks.
     asan=${ASAN_BUILD_DIR:-build-asan}
     cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
-        -DTARNWICK_WITH_QT=OFF >/dev/null
+        -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$asan" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:check_initialization_order=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
