@@ -1,7 +1,7 @@
 """Plays the user inside real QGIS, run by `qgis --code` once the project and the plug-ins are
 loaded: finds the plug-in's action, selects three parcels, opens the dialog, checks its lists,
 fills it in, takes a screenshot of it over QGIS, exports the selected parcels to a workbook and
-to a tab-delimited text file, and quits QGIS.
+to a tab-delimited text file, and quits QGIS with the dialog open.
 
 Each step runs from the event loop after the one before, so that QGIS paints and handles its
 events in between. Environment: TARNWICK_CHECK_DIR (outputs and driver.log; result.txt says
@@ -197,9 +197,15 @@ def close_dialog():
     check(dialog() is None or not dialog().isVisible(), "Cancel closes the dialog")
 
 
+def reopen_dialog():
+    # Left open: quitting QGIS unloads the plug-in with its dialog on the screen.
+    state["action"].trigger()
+    check(dialog() is not None and dialog().isVisible(), "the dialog opens again")
+
+
 STEPS = [place_main_window, select_parcels, open_dialog, check_dialog_and_fill_it,
          take_screenshot, export_to("opExport(0)", "selected.xls"),
-         export_to("opExport(2)", "selected.txt"), close_dialog]
+         export_to("opExport(2)", "selected.txt"), close_dialog, reopen_dialog]
 
 
 def finish():
