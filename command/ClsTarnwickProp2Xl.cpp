@@ -110,7 +110,9 @@ bool ClsTarnwickProp2Xl::Enabled() {
         if (!document) {
             Raise(errors::kTypeMismatch, identity::kLibraryTitle, errors::kTypeMismatchText);
         }
-        IMap& map = Required(document->FocusMap());
+        // Held, not borrowed: a host may hand out a new map object at each asking.
+        const auto focusMap = document->FocusMap();
+        IMap& map = Required(focusMap);
         const int16_t last = ToInt16(static_cast<int64_t>(map.LayerCount()) - 1);
         for (int32_t i = 0; i <= last && !answer; ++i) {
             auto layer = map.Layer(i);

@@ -75,7 +75,9 @@ void Progress(int64_t featuresDone) {
 }
 
 std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
-    IFeatureClass& featureClass = Required(Required(dialog.CurrentLayer).FeatureClass());
+    // Held, not borrowed: a map model may make the feature class anew at each asking.
+    const auto featureClassHeld = Required(dialog.CurrentLayer).FeatureClass();
+    IFeatureClass& featureClass = Required(featureClassHeld);
     QueryFilter filter;
     filter.SetWhereClause("");
     if (dialog.OptAllFeatures.value) {
@@ -94,7 +96,8 @@ std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
 }
 
 FieldValue FieldValueOf(IFeature& feature, const std::string& text, FrmExportDialog& dialog) {
-    IFields& fields = Required(feature.Fields());
+    const auto fieldsHeld = feature.Fields();
+    IFields& fields = Required(fieldsHeld);
     int32_t index = fields.FindField(text);
     if (index < 0) {
         // The lists show alias names; find the field by its alias when no name matches.
