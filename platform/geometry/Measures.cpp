@@ -27,13 +27,13 @@ struct RingSums {
     double y6 = 0;
 };
 
-RingSums SumRing(const PointZM* p, size_t n, double ox, double oy) {
+RingSums SumRing(const PointZM* p, size_t n, double ox, double oy, double scale = 1) {
     RingSums s;
     for (size_t i = 0; i + 1 < n; ++i) {
-        const double x0 = p[i].X - ox;
-        const double y0 = p[i].Y - oy;
-        const double x1 = p[i + 1].X - ox;
-        const double y1 = p[i + 1].Y - oy;
+        const double x0 = (p[i].X - ox) * scale;
+        const double y0 = (p[i].Y - oy) * scale;
+        const double x1 = (p[i + 1].X - ox) * scale;
+        const double y1 = (p[i + 1].Y - oy) * scale;
         const double cross = x0 * y1 - x1 * y0;
         s.area2 += cross;
         s.x6 += (x0 + x1) * cross;
@@ -53,6 +53,22 @@ template <class Visit> void ForEachRingSigned(const VertexBuffer& v, Visit visit
     }
 }
 
+// The plain formula squares the differences, which overflows past 1e154 and underflows below
+// 1e-154; hypot does neither, at a cost paid only there.
+double SegmentLength(double dx, double dy) {
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return std::isfinite(d) && (d != 0 || (dx == 0 && dy == 0)) ? d : std::hypot(dx, dy);
+}
+
+// A power of two that brings the shape's coordinates about the origin near 1, exactly.
+double UnitScale(const VertexBuffer& v, double ox, double oy) {
+    double extent = 0;
+    for (const PointZM& p : v.points) {
+        extent = std::fmax(extent, std::fmax(std::fabs(p.X - ox), std::fabs(p.Y - oy)));
+    }
+    return extent > 0 && std::isfinite(extent) ? std::ldexp(1.0, -std::ilogb(extent)) : 1.0;
+}
+
 } // namespace
 
 double TotalLength(const VertexBuffer& v) {
@@ -60,9 +76,8 @@ double TotalLength(const VertexBuffer& v) {
     for (size_t ring = 0; ring < v.ringStarts.size(); ++ring) {
         const size_t end = RingEnd(v, ring);
         for (size_t i = static_cast<size_t>(v.ringStarts[ring]); i + 1 < end; ++i) {
-            const double dx = v.points[i + 1].X - v.points[i].X;
-            const double dy = v.points[i + 1].Y - v.points[i].Y;
-            total += std::sqrt(dx * dx + dy * dy);
+            total +=
+                SegmentLength(v.points[i + 1].X - v.points[i].X, v.points[i + 1].Y - v.points[i].Y);
         }
     }
     return total;
@@ -88,18 +103,28 @@ PointZM PolygonCentroid(const VertexBuffer& v) {
     }
     const double ox = v.points.front().X;
     const double oy = v.points.front().Y;
-    RingSums total;
-    ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
-        const RingSums s = SumRing(p, n, ox, oy);
-        // Orient the ring's sums so that its area has the sign it counts with.
-        const double k = (s.area2 < 0 ? -1.0 : 1.0) * sign;
-        total.area2 += k * s.area2;
-        total.x6 += k * s.x6;
-        total.y6 += k * s.y6;
-    });
+    auto sums = [&](double scale) {
+        RingSums total;
+        ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
+            const RingSums s = SumRing(p, n, ox, oy, scale);
+            // Orient the ring's sums so that its area has the sign it counts with.
+            const double k = (s.area2 < 0 ? -1.0 : 1.0) * sign;
+            total.area2 += k * s.area2;
+            total.x6 += k * s.x6;
+            total.y6 += k * s.y6;
+        });
+        return total;
+    };
+    double scale = 1;
+    RingSums total = sums(scale);
+    if (!std::isfinite(total.x6) || !std::isfinite(total.y6) || !std::isfinite(total.area2)) {
+        // Moments of huge coordinates overflow; the centroid does not depend on the scale.
+        scale = UnitScale(v, ox, oy);
+        total = sums(scale);
+    }
     if (total.area2 != 0) {
-        c.X = ox + total.x6 / (3 * total.area2);
-        c.Y = oy + total.y6 / (3 * total.area2);
+        c.X = ox + total.x6 / (3 * total.area2) / scale;
+        c.Y = oy + total.y6 / (3 * total.area2) / scale;
         return c;
     }
     // No area: the middle of the boundary, each segment weighted by its length.
@@ -115,7 +140,7 @@ PointZM PolygonCentroid(const VertexBuffer& v) {
         for (size_t i = begin; i + 1 < RingEnd(v, ring); ++i) {
             const double dx = v.points[i + 1].X - v.points[i].X;
             const double dy = v.points[i + 1].Y - v.points[i].Y;
-            const double d = std::sqrt(dx * dx + dy * dy);
+            const double d = SegmentLength(dx, dy);
             length += d;
             sx += d * ((v.points[i].X - ox) + (v.points[i + 1].X - ox)) / 2;
             sy += d * ((v.points[i].Y - oy) + (v.points[i + 1].Y - oy)) / 2;

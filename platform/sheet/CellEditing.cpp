@@ -94,6 +94,12 @@ void SetNumber(WorkbookModel& book, const CellAddress& at, double value) {
     cells.SetNumber(cells.Touch(at.row, at.column), value);
 }
 
+bool HasTextFormat(const WorkbookModel& book, const CellAddress& at) {
+    const Cell* existing = book.sheets[at.sheet].cells.Find(at.row, at.column);
+    return existing != nullptr &&
+           IsTextFormat(book.styles.Format(book.styles.At(existing->style).numberFormat));
+}
+
 void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) {
     const std::string text = RepairUtf8(utf8);
     const std::size_t length = Utf16Length(text);
@@ -194,6 +200,15 @@ void SetCellValue(WorkbookModel& book, const CellAddress& at, const FieldValue& 
                 SetText(book, at, v);
             } else if constexpr (std::is_same_v<T, Date>) {
                 SetDate(book, at, v);
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                // A double holds integers exactly up to 2^53; a cell formatted as text keeps
+                // the digits of a larger one, an identifier say, instead of rounding them.
+                constexpr int64_t kExact = int64_t{1} << 53;
+                if ((v > kExact || v < -kExact) && HasTextFormat(book, at)) {
+                    SetText(book, at, std::to_string(v));
+                } else {
+                    SetNumber(book, at, static_cast<double>(v));
+                }
             } else {
                 SetNumber(book, at, static_cast<double>(v));
             }

@@ -25,7 +25,8 @@ struct CellAddress {
 void CheckAddress(int32_t row, int32_t column);
 
 // Null, NaN, the infinities and "" empty the cell; 64-bit integers become doubles (exact to
-// 2^53); dates become serials with a date format; text that reads as a plain number in a cell not
+// 2^53), except that one beyond 2^53 in a cell formatted as text becomes its decimal text; dates
+// become serials with a date format; text that reads as a plain number in a cell not
 // formatted as text becomes that number, as typed entries do.
 void SetCellValue(WorkbookModel& book, const CellAddress& at, const FieldValue& value);
 void SetCellNumberFormat(WorkbookModel& book, const CellAddress& at, std::string_view code);

@@ -5,7 +5,7 @@ Usage: read_back.py xml|xls|xlsx FILE
 
 xml:       INDEX<TAB>NAME<TAB>VALUE for each attribute of each element under the root, INDEX
            counting those elements from 0, NAME with the _xHHHH_ escapes decoded; the text of a
-           <point> without children comes as the attribute "#text".
+           <point> element (a single point's) comes as the attribute "#text".
 xls, xlsx: ROW<TAB>COLUMN<TAB>VALUE for each cell that is not empty, from 1.
 VALUE is t:HEX (text, UTF-8 in hex, lone surrogates kept), n:REPR (a number) or d:ISO (a date).
 """
@@ -35,7 +35,7 @@ def xml(path):
         for name, value in element.attrib.items():
             decoded = name_escape.sub(lambda m: chr(int(m.group(1), 16)), name)
             print("%d\t%s\t%s" % (index, text(decoded), text(value)))
-        if len(element) == 0 and element.text is not None:
+        if element.tag == "point" and len(element) == 0 and element.text is not None:
             print("%d\t%s\t%s" % (index, text("#text"), text(element.text)))
 
 

@@ -1,0 +1,262 @@
+// Data that is odd but valid, through the command-line host into every format, read back by the
+// independent readers: exported in full. And vertices outside the map reference's domain, which
+// fail through the error route naming the feature.
+
+#include "EndToEnd.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace tarnwick::reliability {
+namespace {
+
+std::vector<std::vector<std::string>> Lines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+            fields.push_back(line.substr(start, tab - start));
+        }
+        fields.push_back(line.substr(start));
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class OddData : public EndToEnd {
+public:
+    std::string Make(const std::string& kind, const std::string& name,
+                     const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments{kind, Path(name)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        Python(ReadFile(std::string(RELIABILITY_DIR) + "/make_odd_data.py"), arguments);
+        return Path(name);
+    }
+    Outcome ExportOdd(const std::string& data, const std::string& target) {
+        return Run({data, "-o", target, "--id", "big id", "--all-fields", "--area", "--perimeter",
+                    "--centroid", "--vertices", "-q"});
+    }
+};
+
+const std::vector<std::string> kIdentifiers{"9007199254740993",
+                                            "-9223372036854775808",
+                                            "9223372036854775807",
+                                            "4503599627370497",
+                                            "123",
+                                            "-1"};
+
+TEST_F(OddData, TextHoldsEveryFeatureAndVertexExactly) {
+    const std::string data = Make("odd", "odd.gpkg");
+    const Outcome run = ExportOdd(data, Path("odd.txt"));
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto lines = Lines(ReadFile(Path("odd.txt")));
+    ASSERT_EQ(lines.size(), 1u + 1 + 1 + 5 + 8 + 5 + 4) << "a line per vertex, one per shapeless";
+    EXPECT_EQ(lines[0],
+              (std::vector<std::string>{"ID", "Area", "Perimeter", "Centroid_X", "Centroid_Y",
+                                        "fid", "big id", "name", "say \"hi\"", "Ünïcödé ключ",
+                                        "born", "Point_X", "Point_Y", "Point_Z", "Point_M"}));
+    std::vector<std::string> identifiers;
+    for (const auto& line : lines) {
+        if (line.size() > 5 && !line[5].empty() && line[5] != "fid") {
+            identifiers.push_back(line[0]);
+            EXPECT_EQ(line[6], line[0]) << "the field as the identifier";
+        }
+    }
+    EXPECT_EQ(identifiers, kIdentifiers);
+    // No geometry, and an empty polygon: no measures, no vertices, one line.
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"9007199254740993", "0", "0", "", "", "1",
+                                                  "9007199254740993", "no geometry", "a", "б",
+                                                  "07/04/1850"}));
+    EXPECT_EQ(lines[2][10], "12/31/1899");
+    // The bow-tie's lobes cancel; its boundary does not.
+    EXPECT_EQ(std::vector<std::string>(lines[3].begin(), lines[3].begin() + 5),
+              (std::vector<std::string>{"9223372036854775807", "0", "9.65685424949238", "1", "1"}));
+    EXPECT_EQ(lines[3][10], "10/14/1066");
+    // Repeated vertices stay, each on its line.
+    EXPECT_EQ(lines[8][1], "0.5");
+    EXPECT_EQ(lines[9][11], "0");
+    EXPECT_EQ(lines[9][12], "0");
+    // An area of 1e600 has no double; the boundary and the centroid have.
+    EXPECT_EQ(std::vector<std::string>(lines[16].begin(), lines[16].begin() + 5),
+              (std::vector<std::string>{"123", "", "4E+300", "5E+299", "5E+299"}));
+    EXPECT_EQ(lines[18][11], "1E+300");
+    // A NaN ordinate has no text: the measures it enters are empty, the vertex keeps its Y.
+    EXPECT_EQ(std::vector<std::string>(lines[21].begin(), lines[21].begin() + 5),
+              (std::vector<std::string>{"-1", "", "", "", ""}));
+    EXPECT_EQ(lines[22], (std::vector<std::string>{"-1", "", "", "", "", "", "", "", "", "", "", "",
+                                                   "0", "", ""}));
+}
+
+TEST_F(OddData, XmlNamesAndValuesReadBackEqual) {
+    const std::string data = Make("odd", "odd.gpkg");
+    const Outcome run = ExportOdd(data, Path("odd.xml"));
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto read = ReadBack("xml", Path("odd.xml"));
+    for (size_t i = 0; i < kIdentifiers.size(); ++i) {
+        const std::string element = std::to_string(i) + "\t";
+        EXPECT_TRUE(Holds(read, element + TextValue("id") + "\t" + TextValue(kIdentifiers[i])))
+            << i;
+        EXPECT_TRUE(Holds(read, element + TextValue("big id") + "\t" + TextValue(kIdentifiers[i])))
+            << i;
+    }
+    EXPECT_TRUE(Holds(read, "0\t" + TextValue("say \"hi\"") + "\t" + TextValue("a")));
+    EXPECT_TRUE(Holds(read, "0\t" + TextValue("Ünïcödé ключ") + "\t" + TextValue("б")));
+    EXPECT_TRUE(Holds(read, "0\t" + TextValue("born") + "\t" + TextValue("07/04/1850")));
+    EXPECT_TRUE(Holds(read, "4\t" + TextValue("Perimeter") + "\t" + TextValue("4E+300")));
+}
+
+class OddWorkbook : public OddData, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OddWorkbook, HoldsIdentifiersNamesAndDatesExactly) {
+    const std::string data = Make("odd", "odd.gpkg");
+    const std::string target = Path(std::string("odd.") + GetParam());
+    const Outcome run = ExportOdd(data, target);
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto read = ReadBack(GetParam(), target);
+    EXPECT_TRUE(Holds(read, "1\t7\t" + TextValue("big id")));
+    EXPECT_TRUE(Holds(read, "1\t9\t" + TextValue("say \"hi\"")));
+    EXPECT_TRUE(Holds(read, "1\t10\t" + TextValue("Ünïcödé ключ")));
+    // A feature's first row holds its identifier as text, whatever the digits: no double holds
+    // 9007199254740993.
+    EXPECT_TRUE(Holds(read, "2\t1\t" + TextValue("9007199254740993")));
+    EXPECT_TRUE(Holds(read, "2\t7\t" + TextValue("9007199254740993")));
+    EXPECT_TRUE(Holds(read, "3\t1\t" + TextValue("-9223372036854775808")));
+    EXPECT_TRUE(Holds(read, "4\t1\t" + TextValue("9223372036854775807")));
+    EXPECT_TRUE(Holds(read, "9\t1\tn:4503599627370497.0"));
+    // Before 1900 the spreadsheet has no serial: the date is kept as its text.
+    EXPECT_TRUE(Holds(read, "2\t11\t" + TextValue("7/4/1850")));
+    EXPECT_TRUE(Holds(read, "9\t11\td:1900-01-01T00:00:00"));
+    EXPECT_TRUE(Holds(read, "17\t3\tn:4e+300"));
+    EXPECT_TRUE(Holds(read, "18\t12\tn:1e+300"));
+    // Every vertex row is there: the last one closes the NaN feature's ring.
+    EXPECT_TRUE(Holds(read, "25\t12\tn:0.0"));
+    EXPECT_FALSE(Holds(read, "26\t1\tn:-1.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OddWorkbook, ::testing::Values("xls", "xlsx"),
+                         [](const auto& param) { return std::string(param.param); });
+
+TEST_F(OddData, PolygonOfAMillionVerticesIsExportedInFull) {
+    const std::string data = Make("big", "coast.gpkg");
+    Outcome run = Run({data, "-o", Path("coast.txt"), "--area", "--perimeter", "--vertices", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto lines = Lines(ReadFile(Path("coast.txt")));
+    ASSERT_EQ(lines.size(), 1000001u);
+    // The dataset must outlive its layer and feature in GDAL's Python bindings.
+    const std::string figures = Python("import sys\n"
+                                       "from osgeo import ogr\n"
+                                       "ds = ogr.Open(sys.argv[1])\n"
+                                       "feature = ds.GetLayer(0).GetNextFeature()\n"
+                                       "g = feature.GetGeometryRef()\n"
+                                       "print('%.17g %.17g %d' % (g.GetArea(), "
+                                       "g.Boundary().Length(), "
+                                       "g.GetGeometryRef(0).GetPointCount()))\n",
+                                       {data});
+    double area = 0, length = 0;
+    int points = 0;
+    std::istringstream(figures) >> area >> length >> points;
+    EXPECT_EQ(points, 1000000);
+    EXPECT_NEAR(std::stod(lines[1][1]), area, area * 1e-12);
+    EXPECT_NEAR(std::stod(lines[1][2]), length, length * 1e-12);
+    EXPECT_EQ(lines.back()[3], "1000");
+
+    run = Run({data, "-o", Path("coast.xml"), "--vertices", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(Python("import sys, xml.etree.ElementTree as ET\n"
+                     "n = 0\n"
+                     "for event, element in ET.iterparse(sys.argv[1]):\n"
+                     "    n += element.tag == 'point'\n"
+                     "    element.clear()\n"
+                     "print(n)\n",
+                     {Path("coast.xml")}),
+              "1000000\n");
+
+    run = Run({data, "-o", Path("coast.xlsx"), "--vertices", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(Python("import sys, zipfile, xml.etree.ElementTree as ET\n"
+                     "n = 0\n"
+                     "sheet = zipfile.ZipFile(sys.argv[1]).open('xl/worksheets/sheet1.xml')\n"
+                     "for event, element in ET.iterparse(sheet):\n"
+                     "    n += element.tag.endswith('}row')\n"
+                     "    element.clear()\n"
+                     "print(n)\n",
+                     {Path("coast.xlsx")}),
+              "1000001\n");
+
+    // The older workbook format cannot hold the rows, and says so before writing anything.
+    run = Run({data, "-o", Path("coast.xls"), "--vertices", "-q"});
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("the layer needs 1,000,001 rows, more than the 65,536 rows the .xls "
+                           "format holds"),
+              std::string::npos)
+        << run.err;
+}
+
+struct DomainCase {
+    const char* name;
+    const char* mapReference;
+    const char* inside; // A=LON,LAT in EPSG:4326, a point the map reference is meant for
+    const char* point;  // the point tried, named by one letter
+    bool inDomain;
+};
+
+void PrintTo(const DomainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProjectionDomain : public OddData, public ::testing::WithParamInterface<DomainCase> {};
+
+TEST_P(ProjectionDomain, OutsideFailsNamingTheFeatureAndInsideIsExported) {
+    const std::string data = Make("points", "pts.gpkg", {GetParam().inside, GetParam().point});
+    const std::string name = std::string(GetParam().point).substr(0, 1);
+    const Outcome run = Run({data, "-o", Path("pts.txt"), "--srs", GetParam().mapReference, "--id",
+                             "code", "--vertices", "-q"});
+    RecordProperty("exit_status", run.status);
+    RecordProperty("stderr", run.err);
+    if (GetParam().inDomain) {
+        ASSERT_TRUE(EndedWith(run, {0}));
+        EXPECT_EQ(Lines(ReadFile(Path("pts.txt"))).size(), 3u);
+        return;
+    }
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("Feature with ID '" + name +
+                           "' of layer 'pts': Cannot project the vertex at index 0"),
+              std::string::npos)
+        << run.err;
+    // Ours, or PROJ's own words where PROJ refuses.
+    EXPECT_TRUE(run.err.find("the point lies outside the domain of") != std::string::npos ||
+                run.err.find("Point outside of projection domain") != std::string::npos)
+        << run.err;
+    EXPECT_EQ(Lines(ReadFile(Path("pts.txt"))).size(), 2u) << "the header and feature A";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProjectionDomain,
+    ::testing::Values(
+        DomainCase{"MercatorNearThePole", "EPSG:3857", "A=10,45", "B=10,89.9999999", false},
+        DomainCase{"MercatorAtThePole", "EPSG:3857", "A=10,45", "C=10,90", false},
+        DomainCase{"MercatorAtTheSouthPole", "EPSG:3857", "A=10,45", "D=-60,-90", false},
+        DomainCase{"UtmZoneOnTheFarSide", "EPSG:32601", "A=-177,50", "E=10,45", false},
+        DomainCase{"UtmZoneOppositeItsMeridian", "EPSG:32633", "A=15,50", "F=100,0", false},
+        DomainCase{"LambertFranceInChina", "EPSG:2154", "A=2,47", "G=120,45", false},
+        DomainCase{"PolarStereographicAtTheOtherPole", "EPSG:3031", "A=0,-75", "H=0,89", false},
+        DomainCase{"MercatorAtItsEdge", "EPSG:3857", "A=10,45", "B=10,85", true},
+        DomainCase{"MercatorPastItsEdge", "EPSG:3857", "A=10,45", "B=10,89.9", true},
+        DomainCase{"MercatorPastTheAntimeridian", "EPSG:3857", "A=10,45", "B=190,45", true},
+        DomainCase{"UtmZone33WestOfItsStrip", "EPSG:25833", "A=15,60", "B=5,60", true},
+        DomainCase{"UtmZone33EastOfItsStripInSvalbard", "EPSG:25833", "A=15,60", "B=31,80", true},
+        DomainCase{"UtmNorthZoneSouthOfTheEquator", "EPSG:32637", "A=39,10", "B=38,-4", true},
+        DomainCase{"UtmNearThePole", "EPSG:32633", "A=15,50", "B=10,89", true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace tarnwick::reliability
