@@ -4,6 +4,8 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/sheet/Palette.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -119,6 +121,42 @@ lxw_format* MakeFormat(lxw_workbook* workbook, const StyleTable& styles, const C
     return format;
 }
 
+// Text as an Office Open XML string holds it: characters XML 1.0 cannot carry (NUL and the other
+// C0 controls but TAB and LF, CR, which parsers turn into LF, U+FFFE and U+FFFF) as _xHHHH_, and
+// the "_" of a literal "_xHHHH_" as _x005F_ so that readers do not decode it. libxlsxwriter
+// would stop at a NUL, pass U+FFFE and U+FFFF into the XML, and leave a literal escape alone.
+const char* XlsxText(std::string_view text, std::string& out) {
+    auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    auto escape = [&](unsigned code) {
+        static const char* const digits = "0123456789ABCDEF";
+        out += "_x";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out += digits[(code >> shift) & 0xF];
+        }
+        out += '_';
+    };
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n') {
+            escape(c);
+        } else if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                   (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+            escape(text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
+            i += 2;
+        } else if (c == '_' && i + 6 < text.size() && text[i + 1] == 'x' && isHex(text[i + 2]) &&
+                   isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) &&
+                   text[i + 6] == '_') {
+            escape('_');
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out.c_str();
+}
+
 } // namespace
 
 void WriteXlsxWorkbook(const WorkbookModel& book, const std::string& path,
@@ -135,6 +173,7 @@ void WriteXlsxWorkbook(const WorkbookModel& book, const std::string& path,
         return formats[style];
     };
 
+    std::string text; // reused for every string cell
     for (const auto& sheet : book.sheets) {
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook.Get(), sheet.name.c_str());
         if (worksheet == nullptr) {
@@ -164,7 +203,7 @@ void WriteXlsxWorkbook(const WorkbookModel& book, const std::string& path,
                     break;
                 case CellKind::Text:
                     error = worksheet_write_string(worksheet, r, col,
-                                                   book.strings.CString(cell.payload),
+                                                   XlsxText(book.strings.At(cell.payload), text),
                                                    formatOf(cell.style));
                     break;
                 case CellKind::Integer:

@@ -5,6 +5,7 @@
 #include "EndToEnd.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace tarnwick::reliability {
@@ -199,6 +200,44 @@ TEST_F(OddData, PolygonOfAMillionVerticesIsExportedInFull) {
                            "format holds"),
               std::string::npos)
         << run.err;
+}
+
+TEST_F(OddData, FortyThousandCharactersAreWholeInTextAndXmlAndRefusedByAWorkbookCell) {
+    // Each piece is <&\" once read from JSON: 4 characters.
+    std::string json;
+    for (int i = 0; i < 10000; ++i) {
+        json += R"(<&\\\")";
+    }
+    const std::string data = FromGeoJson(
+        "long.gpkg",
+        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+        R"({"note":")" +
+            json + R"("},"geometry":{"type":"LineString","coordinates":[[5,45],[6,46]]}}]})",
+        "notes");
+    Outcome run = Run({data, "-o", Path("long.txt"), "--field", "note", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto lines = Lines(ReadFile(Path("long.txt")));
+    ASSERT_EQ(lines.size(), 2u);
+    std::string value;
+    for (int i = 0; i < 10000; ++i) {
+        value += "<&\\\"";
+    }
+    EXPECT_EQ(lines[1][1], value);
+
+    run = Run({data, "-o", Path("long.xml"), "--field", "note", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto read = ReadBack("xml", Path("long.xml"));
+    EXPECT_TRUE(Holds(read, "0\t" + TextValue("note") + "\t" + TextValue(lines[1][1])));
+
+    for (const char* name : {"long.xls", "long.xlsx"}) {
+        run = Run({data, "-o", Path(name), "--field", "note", "-q"});
+        EXPECT_TRUE(EndedWith(run, {1}));
+        EXPECT_NE(run.err.find("Cannot set the value of cell (row 2, column 2): the text has "
+                               "40,000 characters and a cell holds at most 32,767."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path(name)));
+    }
 }
 
 struct DomainCase {
