@@ -138,9 +138,6 @@ protected:
         platform.Install();
     }
     void TearDown() override {
-        if (std::getenv("KEEP_HOSTILE") != nullptr) {
-            return;
-        }
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
