@@ -1,21 +1,9 @@
 #include "platform/console/ConsoleText.h"
 
+#include "platform/TextLines.h"
+
 namespace tarnwick {
 
-std::string ConsoleLines(std::string_view text) {
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            lines += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            lines += text[i];
-        }
-    }
-    return lines;
-}
+std::string ConsoleLines(std::string_view text) { return PlainLines(text); }
 
 } // namespace tarnwick
