@@ -1,30 +1,8 @@
 #include "tests/hosts/desktop/DesktopTestData.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-
 namespace tarnwick::desktop::testing {
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string Write(const ScratchFolder& folder, const std::string& name, const std::string& text) {
-    const std::string path = folder.Path(name);
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    return path;
-}
 
 std::string Feature(const std::string& properties, const std::string& geometry) {
     return R"({"type":"Feature","properties":{)" + properties + R"(},"geometry":)" + geometry + "}";
@@ -40,7 +18,7 @@ std::string Collection(const std::vector<std::string>& features) {
 
 void AddLayer(const ScratchFolder& folder, const std::string& dataset, const std::string& layer,
               const std::string& geojson, bool append) {
-    const std::string source = Write(folder, layer + ".geojson", geojson);
+    const std::string source = folder.Write(layer + ".geojson", geojson);
     std::vector<std::string> arguments{"-q", "-f", "GPKG", "-nln", layer};
     if (append) {
         arguments.push_back("-update");
@@ -50,17 +28,6 @@ void AddLayer(const ScratchFolder& folder, const std::string& dataset, const std
 }
 
 } // namespace
-
-void RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string command = program;
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    command += " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-}
 
 std::string RoadsDataset(const ScratchFolder& folder) {
     AddLayer(

@@ -1,17 +1,15 @@
 #pragma once
 // Small datasets for the desktop host's tests, made in a scratch folder with GDAL's own tools.
 
-#include "tests/platform/qt/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <string>
 #include <vector>
 
 namespace tarnwick::desktop::testing {
 
+using tarnwick::testing::RunTool;
 using tarnwick::testing::ScratchFolder;
-
-// Runs a program with the arguments, its output discarded; throws when it fails.
-void RunTool(const std::string& program, const std::vector<std::string>& arguments);
 
 // roads.gpkg: one polyline layer "roads" (name: Main, Mill, Mill Lane), in EPSG:4326.
 std::string RoadsDataset(const ScratchFolder& folder);

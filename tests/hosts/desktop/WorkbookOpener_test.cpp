@@ -1,5 +1,5 @@
 #include "hosts/desktop/WorkbookOpener.h"
-#include "tests/platform/qt/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QTest>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The real executable: what it says and the status it ends with when it opens no window.
 
 #include "hosts/desktop/DesktopHost.h"
-#include "tests/platform/qt/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,6 +4,7 @@
 
 #include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalMapDocument.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <memory>
 #include <string>
@@ -11,24 +12,8 @@
 
 namespace tarnwick::gdal::testing {
 
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Path(const std::string& name) const;
-    // Writes the text to a file of that name and returns its path.
-    std::string Write(const std::string& name, const std::string& text) const;
-
-private:
-    std::string root_;
-};
-
-// Runs a GDAL program ("ogr2ogr", "gdal_create") with the arguments; throws when it fails.
-void RunTool(const std::string& program, const std::vector<std::string>& arguments);
+using tarnwick::testing::RunTool;
+using tarnwick::testing::ScratchFolder;
 
 // Converts GeoJSON text into a dataset of the driver; extra arguments go to ogr2ogr.
 std::string FromGeoJson(const ScratchFolder& folder, const std::string& name,

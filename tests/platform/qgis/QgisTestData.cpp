@@ -12,69 +12,6 @@
 
 namespace tarnwick::qgis::testing {
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnwick-qgis-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    root_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string ScratchFolder::Path(const std::string& name) const {
-    return root_ + "/" + name;
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& text) const {
-    const std::string path = Path(name);
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    return path;
-}
-
-void RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string command = program;
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    command += " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-}
-
-std::string Output(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        throw std::runtime_error("cannot run: " + command);
-    }
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) {
-        out.append(buffer.data(), n);
-    }
-    if (pclose(pipe) != 0) {
-        throw std::runtime_error("failed: " + command + "\n" + out);
-    }
-    return out;
-}
-
 std::string GeoPackageLayer(const ScratchFolder& folder, const std::string& file,
                             const std::string& layer, const std::string& geojson,
                             const std::vector<std::string>& extra) {

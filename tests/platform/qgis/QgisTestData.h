@@ -2,6 +2,8 @@
 // Data for the tests over QGIS: scratch folders, datasets made with GDAL's tools, memory layers
 // from well-known text, and projects built in the test.
 
+#include "tests/support/ScratchFolder.h"
+
 #include <memory>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
@@ -10,31 +12,10 @@
 
 namespace tarnwick::qgis::testing {
 
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Path(const std::string& name) const;
-    // Writes the text to a file of that name and returns its path.
-    std::string Write(const std::string& name, const std::string& text) const;
-    const std::string& Root() const { return root_; }
-
-private:
-    std::string root_;
-};
-
-// Runs a program with the arguments, each quoted for the shell; throws when it fails.
-void RunTool(const std::string& program, const std::vector<std::string>& arguments);
-
-// Runs a shell command and returns its standard output; throws when it fails.
-std::string Output(const std::string& command);
-
-// Quotes a text for the shell.
-std::string Quoted(const std::string& text);
+using tarnwick::testing::Output;
+using tarnwick::testing::Quoted;
+using tarnwick::testing::RunTool;
+using tarnwick::testing::ScratchFolder;
 
 // Converts GeoJSON text into a GeoPackage layer of that name, added to the file when it exists.
 std::string GeoPackageLayer(const ScratchFolder& folder, const std::string& file,

@@ -10,7 +10,7 @@
 #include "platform/qt/ExportDialogView.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtWindowSystem.h"
-#include "tests/platform/qt/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/Fakes.h"
 
 #include <QAbstractItemView>
