@@ -11,7 +11,31 @@ namespace {
 using namespace tarnwick::testing;
 namespace gt = geometry_type;
 
-class ExportXMLTest : public ExportFixture {};
+// Every file a run completed is also judged by an independent parser.
+class ExportXMLTest : public ExportFixture {
+protected:
+    void TearDown() override {
+        const std::string bytes = Output();
+        if (Report() != "<no report>" || bytes == "<no file>") {
+            return; // a failed run leaves its file without the root's end, as it should
+        }
+        char path[] = "/tmp/xml_whole_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string command = "xmllint --noout " + std::string(path) + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string complaint;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+            complaint.append(buffer, n);
+        }
+        const int status = pclose(pipe);
+        close(fd);
+        std::remove(path);
+        EXPECT_EQ(status, 0) << complaint;
+    }
+};
 
 // The attributes of the root's first child as an independent XML parser reads them back, one
 // "name=hex(utf-8 value)" line each.
