@@ -11,7 +11,7 @@ namespace tarnwick::gdal {
 
 GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn) {
     const std::string oidName = fidColumn.empty() ? "FID" : fidColumn;
-    fields_.push_back(std::make_shared<GdalField>(oidName, oidName, field_type::kOID));
+    fields_.push_back(std::make_shared<DescribedField>(oidName, oidName, field_type::kOID));
     names_.push_back(oidName);
     kinds_.push_back(ValueKind::ObjectId);
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
@@ -21,7 +21,7 @@ GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidC
         const std::string alias =
             (alternative != nullptr && *alternative != '\0') ? alternative : name;
         const FieldTypeCode code = FieldTypeOf(field);
-        fields_.push_back(std::make_shared<GdalField>(name, alias, code.type));
+        fields_.push_back(std::make_shared<DescribedField>(name, alias, code.type));
         names_.push_back(name);
         kinds_.push_back(code.kind);
     }

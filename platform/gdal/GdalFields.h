@@ -2,6 +2,7 @@
 // The fields of an OGR layer as the map shows them: the object ID field first, named after the
 // layer's FID column ("FID" where the format has none), then OGR's attribute fields in order.
 
+#include "platform/DescribedField.h"
 #include "platform/IFeatureClass.h"
 #include "platform/gdal/GdalTypeCodes.h"
 
@@ -13,21 +14,6 @@
 class OGRFeatureDefn;
 
 namespace tarnwick::gdal {
-
-class GdalField final : public IField {
-public:
-    GdalField(std::string name, std::string aliasName, int32_t type)
-        : name_(std::move(name)), aliasName_(std::move(aliasName)), type_(type) {}
-
-    std::string Name() override { return name_; }
-    std::string AliasName() override { return aliasName_; }
-    int32_t Type() override { return type_; }
-
-private:
-    std::string name_;
-    std::string aliasName_;
-    int32_t type_;
-};
 
 class GdalFields final : public IFields {
 public:
@@ -44,7 +30,7 @@ public:
     const std::vector<ValueKind>& Kinds() const { return kinds_; }
 
 private:
-    std::vector<std::shared_ptr<GdalField>> fields_;
+    std::vector<std::shared_ptr<DescribedField>> fields_;
     std::vector<std::string> names_;
     std::vector<ValueKind> kinds_;
 };

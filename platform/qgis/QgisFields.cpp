@@ -45,10 +45,10 @@ QgisFields::QgisFields(const QgsVectorLayer& layer) {
     const int key = IntegerKeyAttribute(layer);
     if (key >= 0) {
         const QgsField& field = fields.at(key);
-        fields_.push_back(std::make_shared<QgisField>(
+        fields_.push_back(std::make_shared<DescribedField>(
             field.name().toStdString(), field.displayName().toStdString(), field_type::kOID));
     } else {
-        fields_.push_back(std::make_shared<QgisField>("fid", "fid", field_type::kOID));
+        fields_.push_back(std::make_shared<DescribedField>("fid", "fid", field_type::kOID));
     }
     columns_.push_back({ValueKind::ObjectId, -1});
     for (int i = 0; i < fields.count(); ++i) {
@@ -57,7 +57,7 @@ QgisFields::QgisFields(const QgsVectorLayer& layer) {
         }
         const QgsField& field = fields.at(i);
         const FieldTypeCode code = FieldTypeOf(field);
-        fields_.push_back(std::make_shared<QgisField>(
+        fields_.push_back(std::make_shared<DescribedField>(
             field.name().toStdString(), field.displayName().toStdString(), code.type));
         columns_.push_back({code.kind, i});
     }

@@ -4,6 +4,7 @@
 // fields in order, joined and virtual ones included. Alias names are the layer's aliases, or the
 // names where there is none.
 
+#include "platform/DescribedField.h"
 #include "platform/IFeatureClass.h"
 #include "platform/qgis/QgisTypeCodes.h"
 
@@ -15,21 +16,6 @@
 class QgsVectorLayer;
 
 namespace tarnwick::qgis {
-
-class QgisField final : public IField {
-public:
-    QgisField(std::string name, std::string aliasName, int32_t type)
-        : name_(std::move(name)), aliasName_(std::move(aliasName)), type_(type) {}
-
-    std::string Name() override { return name_; }
-    std::string AliasName() override { return aliasName_; }
-    int32_t Type() override { return type_; }
-
-private:
-    std::string name_;
-    std::string aliasName_;
-    int32_t type_;
-};
 
 class QgisFields final : public IFields {
 public:
@@ -50,7 +36,7 @@ public:
     const std::vector<Column>& Columns() const { return columns_; }
 
 private:
-    std::vector<std::shared_ptr<QgisField>> fields_;
+    std::vector<std::shared_ptr<DescribedField>> fields_;
     std::vector<Column> columns_;
 };
 
