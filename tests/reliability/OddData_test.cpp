@@ -3,6 +3,7 @@
 // fail through the error route naming the feature.
 
 #include "EndToEnd.h"
+#include "tests/support/TabDelimited.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,21 +13,7 @@ namespace tarnwick::reliability {
 namespace {
 
 std::vector<std::vector<std::string>> Lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-            fields.push_back(line.substr(start, tab - start));
-        }
-        fields.push_back(line.substr(start));
-        lines.push_back(fields);
-    }
-    return lines;
+    return tarnwick::testing::TabDelimitedLines(text);
 }
 
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {

@@ -1,6 +1,8 @@
 // The command-line host run for real on files made in the test; independent readers judge
 // what it wrote.
 
+#include "tests/support/TabDelimited.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -91,22 +93,7 @@ const char* kParcels = R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"code":"009","name":"Nothing","area_ha":2},"geometry":null}]})";
 
 std::vector<std::vector<std::string>> Lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-            fields.push_back(line.substr(start, tab - start));
-        }
-        fields.push_back(line.substr(start));
-        lines.push_back(fields);
-    }
-    return lines;
+    return tarnwick::testing::TabDelimitedLines(text);
 }
 
 TEST_F(Tarnwick2xl, MeasuresAgreeWithGdalAndGeosAfterProjection) {

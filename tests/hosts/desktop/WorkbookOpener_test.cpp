@@ -1,4 +1,5 @@
 #include "hosts/desktop/WorkbookOpener.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QTest>
@@ -15,22 +16,7 @@ namespace {
 using tarnwick::testing::ScratchFolder;
 
 // Sets an environment variable for the life of the object; a null value unsets it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using tarnwick::testing::ScopedEnv;
 
 class WorkbookOpenerTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/qt/QtRecorder.h"
 #include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QLabel>
 #include <cstdlib>
@@ -12,23 +13,7 @@ namespace {
 
 using testing::ScratchFolder;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
