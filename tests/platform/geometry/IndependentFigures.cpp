@@ -90,6 +90,38 @@ GeosMeasures MeasureWithShapely(const std::string& wkt) {
     return GeosMeasures{Parse(a), Parse(l), Parse(x), Parse(y)};
 }
 
+PyprojGeodesic GeodesicWithPyproj(const std::string& reference, const std::string& wkt) {
+    TempFile input(wkt);
+    const std::string script =
+        "import sys\n"
+        "from pyproj import CRS, Transformer\n"
+        "from shapely import wkt, ops\n"
+        "from shapely.geometry.polygon import orient\n"
+        "crs = CRS.from_user_input(sys.argv[1])\n"
+        "geod = crs.get_geod()\n"
+        "t = Transformer.from_crs(crs, crs.geodetic_crs, always_xy=True)\n"
+        "g = ops.transform(t.transform, wkt.loads(sys.stdin.read()))\n"
+        "parts = list(getattr(g, 'geoms', [g]))\n"
+        "area = perimeter = 0.0\n"
+        "if g.geom_type.endswith('Polygon'):\n"
+        "    for p in parts:\n"
+        "        a, _ = geod.geometry_area_perimeter(orient(p))\n"
+        "        # a ring across the antimeridian or around a pole has no planar orientation\n"
+        "        if len(p.interiors) == 0: a = abs(a)\n"
+        "        area += a\n"
+        "        for ring in [p.exterior, *p.interiors]:\n"
+        "            perimeter += geod.geometry_length(ring)\n"
+        "elif g.geom_type != 'Point':\n"
+        "    perimeter = geod.geometry_length(g)\n"
+        "lon, lat = (g.x, g.y) if g.geom_type == 'Point' else (0.0, 0.0)\n"
+        "print(repr(area), repr(perimeter), repr(lon), repr(lat))\n";
+    std::istringstream out(Run("/usr/bin/python3 -c " + Quote(script) + " " + Quote(reference) +
+                               " < " + input.Path()));
+    std::string a, l, x, y;
+    out >> a >> l >> x >> y;
+    return PyprojGeodesic{Parse(a), Parse(l), Parse(x), Parse(y)};
+}
+
 std::vector<std::array<double, 3>>
 TransformWithCs2cs(const std::string& from, const std::string& to,
                    const std::vector<std::array<double, 3>>& in) {
