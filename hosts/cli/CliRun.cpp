@@ -4,10 +4,13 @@
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
 #include "hosts/cli/MapLayers.h"
+#include "hosts/cli/RowCounting.h"
+#include "hosts/cli/RunSummary.h"
 #include "platform/Error.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/console/ConsolePlatform.h"
+#include "platform/console/TerminalStream.h"
 #include "platform/gdal/GdalApplication.h"
 #include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalMapDocument.h"
@@ -127,7 +130,7 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
                                     layer.Name() + "'; its fields are " + Choices(list.items));
 }
 
-int RunExport(const CliOptions& options, ConsolePlatform& platform, IMap& map,
+int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows, IMap& map,
               FrmExportDialog& dialog, std::ostream& err) {
     const MapLayer chosen = ChooseLayer(map, options);
     IFeatureLayer& layer = *chosen.featureLayer;
@@ -191,8 +194,7 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, IMap& map,
     const auto& boxes = platform.messageBox->Shown();
     for (size_t i = boxesBefore; i < boxes.size(); ++i) {
         if (boxes[i].answer == msgbox::kNo) {
-            err << "tarnwick2xl: nothing was written: '" << options.output
-                << "' already exists; give --force to overwrite it\n";
+            err << "tarnwick2xl: '" << options.output << "' exists; add --force to overwrite it\n";
             return kExitFailed;
         }
     }
@@ -202,6 +204,16 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, IMap& map,
     if (errorBoxShown || !dialog.CurrentLayer) {
         err << "tarnwick2xl: nothing was written\n";
         return kExitFailed;
+    }
+    if (!options.quiet && IsTerminal(err)) {
+        RunFigures figures{.features = platform.screen->FeaturesDone(), .output = options.output};
+        if (options.vertices && format != OutputFormat::Xml) {
+            // Less the header: the rows the features' vertices took.
+            figures.vertexRows = format == OutputFormat::Excel ? rows.lastRow - 1 : rows.lines - 1;
+        }
+        auto reference = map.SpatialReference();
+        err << SummaryLine(figures, DescribeMapReference(reference ? reference->Definition() : ""))
+            << std::endl;
     }
     return kExitDone;
 }
@@ -235,12 +247,17 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         consoleOptions.quiet = options.quiet;
         consoleOptions.yesNoAnswer = options.force ? msgbox::kYes : msgbox::kNo;
         consoleOptions.saveAsPath = options.output;
+        consoleOptions.reportLead = "tarnwick2xl: export failed";
         ConsolePlatform platform = MakeConsolePlatform(consoleOptions);
         // The path on the command line is the file the user means, extension or not.
         platform.commonDialog->SetAppendDefaultExt(false);
-        // --force already said yes to overwriting: no need to print the question.
-        platform.messageBox->SetEchoAgreedQuestions(false);
-        platform.services.createExcelApplication = [] { return sheet::CreateSheetApplication(); };
+        // The answer to overwriting was given on the command line; the host says the outcome.
+        platform.messageBox->SetEchoQuestions(false);
+        auto rows = std::make_shared<RowCount>();
+        platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
+        platform.services.createExcelApplication = [rows] {
+            return CountingApplication(sheet::CreateSheetApplication(), rows);
+        };
         InstallPlatform(platform.services);
 
         auto command = CreateObject(identity::kProgId);
@@ -259,7 +276,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         if (!dialog.Shown()) {
             return kExitFailed; // the command's error box is on standard error
         }
-        const int status = RunExport(options, platform, *document->FocusMap(), dialog, err);
+        const int status = RunExport(options, platform, *rows, *document->FocusMap(), dialog, err);
         dialog.CmdCancel_Click();
         return status;
     } catch (const HostError& error) {

@@ -3,6 +3,7 @@
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IGeometry.h"
+#include "platform/gdal/GdalFields.h"
 
 namespace tarnwick::cli {
 
@@ -50,6 +51,55 @@ const char* KindName(int kind) {
     }
 }
 
+// OGR's names where the map is read through OGR, so that a user finds them in GDAL's tools; the
+// type code alone cannot tell a 64-bit integer from a 32-bit one.
+std::string FieldTypeName(IFields& fields, int32_t index, int32_t type) {
+    if (auto* gdalFields = dynamic_cast<gdal::GdalFields*>(&fields)) {
+        switch (gdalFields->Kinds().at(static_cast<size_t>(index))) {
+        case gdal::ValueKind::ObjectId:
+            return "object ID";
+        case gdal::ValueKind::Int16:
+            return "Integer(Int16)";
+        case gdal::ValueKind::Int32:
+            return "Integer";
+        case gdal::ValueKind::Int64:
+            return "Integer64";
+        case gdal::ValueKind::Float:
+            return "Real(Float32)";
+        case gdal::ValueKind::Double:
+            return "Real";
+        case gdal::ValueKind::Text:
+            return "String";
+        case gdal::ValueKind::Date:
+            return "Date";
+        case gdal::ValueKind::Other:
+            break;
+        }
+    }
+    switch (type) {
+    case field_type::kSmallInteger:
+        return "Integer(Int16)";
+    case field_type::kInteger:
+        return "Integer";
+    case field_type::kSingle:
+        return "Real(Float32)";
+    case field_type::kDouble:
+        return "Real";
+    case field_type::kString:
+        return "String";
+    case field_type::kDate:
+        return "Date";
+    case field_type::kOID:
+        return "object ID";
+    case field_type::kGeometry:
+        return "geometry";
+    case field_type::kBlob:
+        return "Binary";
+    default:
+        return "other";
+    }
+}
+
 void PrintMap(IMap& map, std::ostream& out) {
     auto reference = map.SpatialReference();
     out << "Spatial reference: "
@@ -74,7 +124,8 @@ void PrintMap(IMap& map, std::ostream& out) {
         auto fields = featureClass->Fields();
         for (int32_t f = 0; f < fields->FieldCount(); ++f) {
             auto field = fields->Field(f);
-            out << indent << "    " << field->AliasName() << " (type " << field->Type()
+            out << indent << "    " << field->AliasName() << " ("
+                << FieldTypeName(*fields, f, field->Type()) << ", type " << field->Type()
                 << (field->Type() > field_type::kOID ? ", not listed" : "") << ")";
             if (field->AliasName() != field->Name()) {
                 out << "  name " << field->Name();

@@ -12,7 +12,7 @@ int32_t ConsoleMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
     const bool question = (buttons & 7) == msgbox::kYesNo;
     const int32_t answer = question ? yesNoAnswer_ : msgbox::kOK;
     shown_.push_back({title, prompt, buttons, answer});
-    if (question && answer == msgbox::kYes && !echoAgreed_) {
+    if (question && !echoQuestions_) {
         return answer;
     }
     out_ << "[" << ConsoleLines(title) << "]\n" << ConsoleLines(prompt) << "\n";

@@ -29,15 +29,15 @@ public:
     void SetYesNoAnswer(int32_t answer) { yesNoAnswer_ = answer; }
     int32_t YesNoAnswer() const { return yesNoAnswer_; }
     const std::vector<ShownMessageBox>& Shown() const { return shown_; }
-    // A question the user agreed to beforehand (an overwrite allowed on the command line) is
-    // answered without being printed when this is off.
-    void SetEchoAgreedQuestions(bool echo) { echoAgreed_ = echo; }
+    // A host whose user answered beforehand (on the command line) says the outcome in its own
+    // words: with this off, questions are answered without being printed.
+    void SetEchoQuestions(bool echo) { echoQuestions_ = echo; }
 
 private:
     std::ostream& out_;
     int32_t yesNoAnswer_;
     std::vector<ShownMessageBox> shown_;
-    bool echoAgreed_ = true;
+    bool echoQuestions_ = true;
 };
 
 } // namespace tarnwick

@@ -17,6 +17,7 @@ ConsolePlatform MakeConsolePlatform(const ConsoleOptions& options) {
     platform.fileSystem = std::make_shared<PosixFileSystem>();
     platform.commonDialog = std::make_shared<ConsoleCommonDialog>(options.saveAsPath);
     platform.recorder = std::make_shared<ConsoleRecorder>(out);
+    platform.recorder->SetLead(options.reportLead);
 
     PlatformServices& services = platform.services;
     services.windowSystem = platform.windowSystem;

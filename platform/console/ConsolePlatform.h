@@ -35,6 +35,8 @@ struct ConsoleOptions {
     int32_t yesNoAnswer = msgbox::kNo;
     // The user's answer to the Save As dialog; empty stands for Cancel.
     std::string saveAsPath{};
+    // When not empty, the line before each report: this, ": " and the error's description.
+    std::string reportLead{};
     // By default, read from the process environment's locale.
     std::optional<RegionalSettings> regionalSettings{};
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The call-stack recorder of a command-line host: the report goes to the stream, and the host
-// learns that one was made, so that it can end with a failure status.
+// The call-stack recorder of a command-line host: the report goes to the stream, after a line
+// that gives the reason when the host asks for one, and the host learns that a report was made,
+// so that it can end with a failure status.
 
 #include "platform/ICallStackRecorder.h"
 
@@ -12,6 +13,9 @@ namespace tarnwick {
 class ConsoleRecorder final : public ICallStackRecorder {
 public:
     explicit ConsoleRecorder(std::ostream& out = std::cerr) : out_(out) {}
+
+    // Each report is then preceded by one line: the lead, then the error's description.
+    void SetLead(std::string lead) { lead_ = std::move(lead); }
 
     void RecordReport(const std::string& text) override;
     void SetReportFlag(bool flag) override { reportFlag_ = flag; }
@@ -25,6 +29,7 @@ private:
     bool reported_ = false;
     bool reportFlag_ = false;
     std::string lastReport_;
+    std::string lead_;
 };
 
 } // namespace tarnwick

@@ -23,6 +23,7 @@ void ConsoleScreen::SetMousePointer(int16_t pointer) {
 }
 
 void ConsoleScreen::Progress(int64_t featuresDone) {
+    featuresDone_ = featuresDone;
     if (!draws_ || pointer_ != pointer::kHourglass) {
         return;
     }

@@ -32,6 +32,8 @@ public:
     void SetTotal(int64_t total) { total_ = total; }
     int64_t Total() const { return total_; }
     bool BarShown() const { return barShown_; }
+    // The last count of features done that the work gave.
+    int64_t FeaturesDone() const { return featuresDone_; }
 
     // The bar's text for a count; without a known total, the count alone.
     static std::string BarText(int64_t done, int64_t total);
@@ -45,6 +47,7 @@ private:
     int16_t pointer_ = pointer::kDefault;
     int64_t total_ = kUnknownTotal;
     bool barShown_ = false;
+    int64_t featuresDone_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
 };
 

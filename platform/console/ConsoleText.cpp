@@ -4,6 +4,8 @@
 
 namespace tarnwick {
 
-std::string ConsoleLines(std::string_view text) { return PlainLines(text); }
+std::string ConsoleLines(std::string_view text) {
+    return PlainLines(text);
+}
 
 } // namespace tarnwick

@@ -39,9 +39,7 @@ TEST_P(ExistingOutput, IsKeptWithoutForceAndReplacedWithIt) {
 
     Outcome run = Run({data, "-o", target, "-q"});
     EXPECT_TRUE(EndedWith(run, {1}));
-    EXPECT_NE(run.err.find("'" + target + "' already exists; give --force to overwrite it"),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, "tarnwick2xl: '" + target + "' exists; add --force to overwrite it\n");
     EXPECT_EQ(ReadFile(target), "the user's earlier file");
 
     run = Run({data, "-o", target, "--force", "-q"});

@@ -33,6 +33,13 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The call-stack report, after the one line that leads with its reason.
+std::string Report(const std::string& err) {
+    const std::string lead = "tarnwick2xl: export failed: ";
+    EXPECT_EQ(err.substr(0, lead.size()), lead) << err;
+    return err.substr(err.find('\n') + 1);
+}
+
 class OutputTargets : public EndToEnd, public ::testing::WithParamInterface<Format> {
 public:
     void SetUp() override {
@@ -82,7 +89,7 @@ TEST_P(OutputTargets, FullDeviceFailsTheExportAndStaysADevice) {
     }
     const Outcome run = Export("/dev/full");
     EXPECT_TRUE(EndedWith(run, {1}));
-    EXPECT_EQ(Count(run.err, "'/dev/full'"), 1u) << run.err;
+    EXPECT_EQ(Count(Report(run.err), "'/dev/full'"), 1u) << run.err;
     EXPECT_NE(run.err.find(GetParam().workbook ? "it is not an ordinary file"
                                                : "No space left on device"),
               std::string::npos)
@@ -134,7 +141,7 @@ TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailure) {
     const std::string reason = GetParam().extension == std::string("xlsx")
                                    ? "the part 'xl/worksheets/sheet1.xml' came out incomplete"
                                    : "File too large";
-    EXPECT_EQ(Count(run.err, reason), 1u) << run.err;
+    EXPECT_EQ(Count(Report(run.err), reason), 1u) << run.err;
     if (GetParam().workbook) {
         EXPECT_EQ(ReadFile(target), "the user's earlier file");
         EXPECT_EQ(Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt",

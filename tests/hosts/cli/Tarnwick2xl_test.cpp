@@ -155,21 +155,26 @@ TEST_F(Tarnwick2xl, GroupOfLayersShapefileAndGeoJsonInOneMap) {
     ASSERT_EQ(second.status, 0) << second.err;
     const std::string shp = Dataset("wells.shp",
                                     R"({"type":"FeatureCollection","features":[
-{"type":"Feature","properties":{"depth":12},"geometry":{"type":"Point","coordinates":[5,45]}}]})",
+{"type":"Feature","properties":{"depth":12,"big":5000000000},"geometry":{"type":"Point","coordinates":[5,45]}}]})",
                                     "wells");
     auto listed = Run({gpkg, shp, "--list"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("lakes  (group multi)  Polygon  3 features"), std::string::npos)
         << listed.out;
     EXPECT_NE(listed.out.find("wells  Point  1 feature"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("FID (type 6)"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("FID (object ID, type 6)"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("name (String, type 4)"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("area_ha (Real, type 3)"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("depth (Integer, type 1)"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("big (Integer64, type 1)"), std::string::npos) << listed.out;
 
     const auto run = Run({gpkg, shp, "--layer", "wells", "-o", Path("wells.xml"), "--vertices",
                           "--all-fields", "-q"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(Path("wells.xml")),
               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<points>\r\n"
-              "<point> id=\"0\" FID=\"0\" depth=\"12\" Lng=\"5\" Lat=\"45\" PointZ=\"\" "
+              "<point> id=\"0\" FID=\"0\" depth=\"12\" big=\"5000000000\" Lng=\"5\" Lat=\"45\" "
+              "PointZ=\"\" "
               "PointM=\"\" </point>\r\n</points>\r\n");
     EXPECT_EQ(Shell("xmllint --noout " + Path("wells.xml")).status, 0);
 }
@@ -189,7 +194,8 @@ TEST_F(Tarnwick2xl, ExistingOutputNeedsForce) {
     std::ofstream(Path("out.txt")) << "precious";
     auto run = Run({data, "-o", Path("out.txt"), "-q"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("give --force to overwrite it"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err,
+              "tarnwick2xl: '" + Path("out.txt") + "' exists; add --force to overwrite it\n");
     EXPECT_EQ(ReadFile(Path("out.txt")), "precious");
     run = Run({data, "-o", Path("out.txt"), "--force", "-q"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -243,6 +249,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "refusing to write over the input dataset"},
         FailureCase{"NoOutput", {"DATA"}, 2, "no output given"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Tarnwick2xl, AFailedExportLeadsWithItsReasonOnOneLineThenTheReport) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    const std::string out = Path("missing/x.txt");
+    const auto run = Run({data, "-o", out, "-q"});
+    EXPECT_EQ(run.status, 1);
+    const std::string lead = "tarnwick2xl: export failed: Path not found: cannot create '" + out;
+    EXPECT_EQ(run.err.substr(0, lead.size()), lead) << run.err;
+    const std::string firstLine = run.err.substr(0, run.err.find('\n') + 1);
+    EXPECT_EQ(run.err.substr(firstLine.size()),
+              "Record Call Stack Sequence - Bottom line is error line.\n\n\tExportTXT  \n\n"
+              "Error Number \n\t76\nDescription\n\t" +
+                  firstLine.substr(std::string("tarnwick2xl: export failed: ").size()) + "\n")
+        << "the report as it is, after the one line";
+}
+
+// On a terminal, a good run ends with one line saying what went where, in which units.
+TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    const std::string xlsx = Path("p.xlsx");
+    const std::string txt = Path("p.txt");
+    auto onTerminal = [&](const std::vector<std::string>& arguments) {
+        std::string command = std::string(TARNWICK2XL_EXECUTABLE);
+        for (const auto& a : arguments) {
+            command += " " + Quote(a);
+        }
+        // script gives the command a pseudo-terminal and copies what it shows to its output.
+        return Shell("script -qec " + Quote(command + " 2>&1 >/dev/null") + " /dev/null");
+    };
+    auto run = onTerminal({data, "-o", xlsx, "--srs", "EPSG:3857", "--area", "--vertices"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\r\x1b[K3 features, 19 vertex rows to " + xlsx +
+                           "; map reference EPSG:3857 (metre): Area in square metres\r\n"),
+              std::string::npos)
+        << run.out;
+
+    run = onTerminal({data, "-o", txt, "--area"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("3 features to " + txt +
+                           "; map reference EPSG:4326 (degree): Area in square degrees; warning: "
+                           "the reference is geographic, so areas are in square degrees: choose "
+                           "a projected one with --srs for square metres\r\n"),
+              std::string::npos)
+        << run.out;
+
+    run = onTerminal({data, "-o", txt, "--force", "-q"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "") << "-q: nothing";
+    run = Run({data, "-o", txt, "--force"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "not a terminal: nothing";
+}
 
 TEST_F(Tarnwick2xl, TruncatedShapefileFailsCleanly) {
     const std::string shp = Dataset("roads.shp",

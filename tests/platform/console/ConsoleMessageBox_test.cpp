@@ -41,6 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  msgbox::kYes, msgbox::kYes, "[Yes/No] answered: Yes"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A host that says the outcome in its own words prints no question, whatever the answer.
+TEST(ConsoleMessageBox, QuestionsAnsweredSilentlyWhenEchoIsOff) {
+    std::ostringstream out;
+    ConsoleMessageBox box(out, msgbox::kNo);
+    box.SetEchoQuestions(false);
+    EXPECT_EQ(box.MsgBox("Overwrite?", msgbox::kYesNo, "Q"), msgbox::kNo);
+    box.SetYesNoAnswer(msgbox::kYes);
+    EXPECT_EQ(box.MsgBox("Overwrite?", msgbox::kYesNo, "Q"), msgbox::kYes);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(box.Shown().size(), 2u);
+    box.MsgBox("Failed", msgbox::kOKOnly, "E");
+    EXPECT_EQ(out.str(), "[E]\nFailed\n[OK]\n") << "other boxes are still shown";
+}
+
 TEST(ConsoleMessageBox, AnswersNoUnlessToldOtherwiseAndKeepsEveryBox) {
     std::ostringstream out;
     ConsoleMessageBox box(out);

@@ -1,0 +1,116 @@
+#include "hosts/cli/RowCounting.h"
+
+#include <algorithm>
+
+namespace tarnwick::cli {
+
+namespace {
+
+class CountingOutput final : public ITextOutput {
+public:
+    CountingOutput(std::unique_ptr<ITextOutput> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    void WriteLine(std::string_view bytes) override {
+        inner_->WriteLine(bytes);
+        ++count_->lines;
+    }
+    void Close() override { inner_->Close(); }
+    bool IsOpen() override { return inner_->IsOpen(); }
+
+private:
+    std::unique_ptr<ITextOutput> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+class CountingFiles final : public IFileSystem {
+public:
+    CountingFiles(std::shared_ptr<IFileSystem> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    std::string Dir(const std::string& path) override { return inner_->Dir(path); }
+    void Kill(const std::string& path) override { inner_->Kill(path); }
+    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path) override {
+        return std::make_unique<CountingOutput>(inner_->OpenForOutput(path), count_);
+    }
+
+private:
+    std::shared_ptr<IFileSystem> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+class CountingSheet final : public excel::IWorksheet {
+public:
+    CountingSheet(std::shared_ptr<excel::IWorksheet> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    std::shared_ptr<excel::IApplication> Application() override { return inner_->Application(); }
+    std::shared_ptr<excel::IRange> Cells(int32_t row, int32_t column) override {
+        auto cell = inner_->Cells(row, column);
+        count_->lastRow = std::max(count_->lastRow, row);
+        return cell;
+    }
+    std::shared_ptr<excel::IRange> Rows(int32_t row) override { return inner_->Rows(row); }
+    std::shared_ptr<excel::IRange> Columns(int32_t column) override {
+        return inner_->Columns(column);
+    }
+
+private:
+    std::shared_ptr<excel::IWorksheet> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+class CountingBook final : public excel::IWorkbook {
+public:
+    CountingBook(std::shared_ptr<excel::IWorkbook> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override {
+        return std::make_shared<CountingSheet>(inner_->Worksheets(index), count_);
+    }
+    void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) override {
+        inner_->SaveAs(fileName, accessMode, locale);
+    }
+
+private:
+    std::shared_ptr<excel::IWorkbook> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+class CountingBooks final : public excel::IWorkbooks {
+public:
+    CountingBooks(std::shared_ptr<excel::IWorkbooks> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    std::shared_ptr<excel::IWorkbook> Add(int32_t locale) override {
+        return std::make_shared<CountingBook>(inner_->Add(locale), count_);
+    }
+
+private:
+    std::shared_ptr<excel::IWorkbooks> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+class CountingApp final : public excel::IApplication {
+public:
+    CountingApp(std::shared_ptr<excel::IApplication> inner, std::shared_ptr<RowCount> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+    std::shared_ptr<excel::IWorkbooks> Workbooks() override {
+        return std::make_shared<CountingBooks>(inner_->Workbooks(), count_);
+    }
+    void SetVisible(bool visible, int32_t locale) override { inner_->SetVisible(visible, locale); }
+    bool Visible() override { return inner_->Visible(); }
+
+private:
+    std::shared_ptr<excel::IApplication> inner_;
+    std::shared_ptr<RowCount> count_;
+};
+
+} // namespace
+
+std::shared_ptr<IFileSystem> CountingFileSystem(std::shared_ptr<IFileSystem> inner,
+                                                std::shared_ptr<RowCount> count) {
+    return std::make_shared<CountingFiles>(std::move(inner), std::move(count));
+}
+
+std::shared_ptr<excel::IApplication> CountingApplication(std::shared_ptr<excel::IApplication> inner,
+                                                         std::shared_ptr<RowCount> count) {
+    return std::make_shared<CountingApp>(std::move(inner), std::move(count));
+}
+
+} // namespace tarnwick::cli

@@ -1,0 +1,29 @@
+#pragma once
+// The line that ends a good run on a terminal: what was written where, and in which units the
+// measures are, with a warning when they are degrees.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarnwick::cli {
+
+struct MapReference {
+    std::string label; // "EPSG:6933", or the reference's name when it has no code
+    std::string unit;  // the first axis's unit, "metre"; empty when unknown
+    bool geographic = false;
+};
+
+// The map's reference as PROJ reads its definition; empty definition, none.
+std::optional<MapReference> DescribeMapReference(const std::string& definition);
+
+struct RunFigures {
+    int64_t features = 0;
+    std::optional<int64_t> vertexRows{}; // with vertices, the rows or lines they took
+    std::string output{};
+};
+
+// "177 features to ne.xlsx; map reference EPSG:6933 (metre): Area in square metres".
+std::string SummaryLine(const RunFigures& figures, const std::optional<MapReference>& reference);
+
+} // namespace tarnwick::cli
