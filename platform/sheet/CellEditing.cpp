@@ -8,7 +8,6 @@
 #include "platform/sheet/Utf.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,49 +24,6 @@ constexpr std::size_t kMaxFormatLength = 255;
 
 std::string Where(const CellAddress& at) {
     return "cell (row " + GroupedNumber(at.row) + ", column " + GroupedNumber(at.column) + ")";
-}
-
-// A plain decimal number, as the application reads typed entries: sign, digits, point, exponent.
-// Nothing with separators, currency, percent or spaces, which it would read by the user's locale.
-std::optional<double> PlainNumber(std::string_view text) {
-    std::size_t i = 0;
-    auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-        }
-        return i - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) {
-        return std::nullopt;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        if (digits() == 0) {
-            return std::nullopt;
-        }
-    }
-    if (i != text.size()) {
-        return std::nullopt;
-    }
-    const std::string_view number = text[0] == '+' ? text.substr(1) : text;
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 void SetFormatIfGeneral(WorkbookModel& book, Cell& cell, std::string_view code) {
@@ -113,18 +69,8 @@ void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) 
         Empty(book, at);
         return;
     }
-    auto& cells = book.sheets[at.sheet].cells;
-    const Cell* existing = cells.Find(at.row, at.column);
-    const bool textFormat =
-        existing != nullptr &&
-        IsTextFormat(book.styles.Format(book.styles.At(existing->style).numberFormat));
-    if (!textFormat) {
-        if (auto number = PlainNumber(text)) {
-            SetNumber(book, at, *number);
-            return;
-        }
-    }
-    Cell& cell = cells.Touch(at.row, at.column);
+    // A text stays a text whatever the cell's format: codes such as 007 or 1E5 are not numbers.
+    Cell& cell = book.sheets[at.sheet].cells.Touch(at.row, at.column);
     cell.kind = CellKind::Text;
     cell.payload = book.strings.Intern(text);
 }

@@ -26,8 +26,7 @@ void CheckAddress(int32_t row, int32_t column);
 
 // Null, NaN, the infinities and "" empty the cell; 64-bit integers become doubles (exact to
 // 2^53), except that one beyond 2^53 in a cell formatted as text becomes its decimal text; dates
-// become serials with a date format; text that reads as a plain number in a cell not
-// formatted as text becomes that number, as typed entries do.
+// become serials with a date format; a text stays a text in any format, even one of digits.
 void SetCellValue(WorkbookModel& book, const CellAddress& at, const FieldValue& value);
 void SetCellNumberFormat(WorkbookModel& book, const CellAddress& at, std::string_view code);
 void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,

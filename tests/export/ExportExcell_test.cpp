@@ -79,10 +79,9 @@ TEST_F(ExportExcellTest, PolygonRowsVertexRowsAndTheFormattedHeader) {
     EXPECT_EQ(Row(1), (V{T("ID"), T("Area"), T("Perimeter"), T("Centroid_X"), T("Centroid_Y"),
                          T("NAME"), T("Point_X"), T("Point_Y"), T("Point_Z"), T("Point_M")}));
     EXPECT_EQ(Row(2), (V{T("007"), 1250.5, 150.0, 25.5, 12.25, T("Lake"), 10.0, 20.0, 0.0, 0.0}));
-    // Without the text format the application reads the digits of a vertex row's identifier as
-    // a number.
-    EXPECT_EQ(Row(3), (V{7.0, E, E, E, E, E, 35.5, 20.0, 0.0, 0.0}));
-    EXPECT_EQ(Row(4), (V{7.0, E, E, E, E, E, 10.0, 20.0, 0.0, 0.0}));
+    // Without the text format a vertex row's identifier is still the text the layer stores.
+    EXPECT_EQ(Row(3), (V{T("007"), E, E, E, E, E, 35.5, 20.0, 0.0, 0.0}));
+    EXPECT_EQ(Row(4), (V{T("007"), E, E, E, E, E, 10.0, 20.0, 0.0, 0.0}));
     EXPECT_EQ(Row(5), (V{T("008"), 2.0, 6.0, 1.0, 1.0, T("Pond"), 0.0, 0.0, 0.0, 0.0}));
     EXPECT_EQ(SheetInspector(application).LastRow(), 5);
 
@@ -213,8 +212,8 @@ TEST_F(ExportExcellTest, SavedWorkbookReadsBackInAnIndependentReader) {
         }
         pclose(pipe);
     }
-    EXPECT_EQ(out,
-              "3 7 '007' 1250.5 \xD0\x9E\xD0\xB7\xD0\xB5\xD1\x80\xD0\xBE @ @ General 7.0 3.0 1\n");
+    EXPECT_EQ(
+        out, "3 7 '007' 1250.5 \xD0\x9E\xD0\xB7\xD0\xB5\xD1\x80\xD0\xBE @ @ General '007' 3.0 1\n");
 }
 
 } // namespace

@@ -43,7 +43,7 @@ std::vector<SampleCell> SampleCells() {
         {5, 3, std::nan("")},
         {5, 4, -inf},
         {5, 5, inf},
-        {6, 1, std::string("008")}, // no text format: read as the number 8
+        {6, 1, std::string("008")}, // no text format, and still a text
         {6, 2, std::string("1e3")},
         {6, 3, 1e308},
         {6, 4, int32_t{536870911}}, // largest 30-bit integer
@@ -103,8 +103,8 @@ std::string ExpectedSampleValues(bool xlsx) {
            "4,2: text \"😀 emoji 👍🏽\"\n"
            "4,3: number 5e-324\n"
            "4,4: number 9007199254740992.0\n"
-           "6,1: number 8.0\n"
-           "6,2: number 1000.0\n"
+           "6,1: text \"008\"\n"
+           "6,2: text \"1e3\"\n"
            "6,3: number 1e+308\n"
            "6,4: number 536870911.0\n"
            "6,5: number 536870912.0\n"
@@ -121,7 +121,7 @@ std::string ExpectedSampleCsv() {
            "0042\t東京都\t0.333333333333333\t2147483647\t02/29/2024 13:45:10\n"
            "A-1\t😀 emoji 👍🏽\t5E-324\t9.00719925474099E+015\t\n"
            "\t\t\t\t\n"
-           "8\t1000\t1E+308\t536870911\t536870912\n"
+           "008\t1e3\t1E+308\t536870911\t536870912\n"
            "Zürich\t\"tab\there\"\t-0.5\t-536870913\t0.100000001490116\n";
 }
 

@@ -49,9 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetValueConverts,
     ::testing::Values(
         ConversionCase{"Text", false, std::string("Abc"), std::string("Abc"), "General"},
-        ConversionCase{"NumericTextBecomesNumber", false, std::string("007"), 7.0, "General"},
+        ConversionCase{"DigitsStayText", false, std::string("007"), std::string("007"), "General"},
         ConversionCase{"TextFormatKeepsZeros", true, std::string("007"), std::string("007"), "@"},
-        ConversionCase{"ExponentText", false, std::string("-1.5e3"), -1500.0, "General"},
+        ConversionCase{"ExponentTextStaysText", false, std::string("-1.5e3"), std::string("-1.5e3"),
+                       "General"},
         ConversionCase{"CommaTextStaysText", false, std::string("1,5"), std::string("1,5"),
                        "General"},
         ConversionCase{"SpacedTextStaysText", false, std::string(" 12"), std::string(" 12"),
