@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/SecretMask.h"
 #include "platform/console/ConsolePlatform.h"
 #include "platform/console/TerminalStream.h"
 #include "platform/gdal/GdalApplication.h"
@@ -42,6 +43,15 @@ std::string Choices(const std::vector<std::string>& names) {
         text += (text.empty() ? "" : ", ") + ("'" + name + "'");
     }
     return text.empty() ? "none" : text;
+}
+
+// The datasets as messages name them: a connection's password is no one's business.
+std::string ShownDatasets(const std::vector<std::string>& datasets) {
+    std::vector<std::string> shown;
+    for (const std::string& dataset : datasets) {
+        shown.push_back(MaskSecrets(dataset));
+    }
+    return Choices(shown);
 }
 
 // Writing over a file being read would destroy the data: refuse before anything is deleted. The
@@ -268,7 +278,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             }
             throw HostError(kExitUsage,
                             "the map holds no layer of points, lines or polygons: " +
-                                Choices(options.datasets) +
+                                ShownDatasets(options.datasets) +
                                 (options.datasets.size() == 1 ? " has none" : " have none"));
         }
         command->OnClick();

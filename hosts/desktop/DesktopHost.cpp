@@ -4,6 +4,7 @@
 #include "errors/CaughtError.h"
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
+#include "platform/SecretMask.h"
 #include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ constexpr int32_t kCritical = 16;
 QString MapTitle(const std::vector<std::string>& datasets) {
     QStringList names;
     for (const std::string& path : datasets) {
-        names << QFileInfo(QString::fromStdString(path)).fileName();
+        names << QFileInfo(QString::fromStdString(MaskSecrets(path))).fileName();
     }
     return QString::fromLatin1(kHostTitle) + QStringLiteral(" - ") +
            names.join(QStringLiteral(", "));

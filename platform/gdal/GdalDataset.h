@@ -10,14 +10,17 @@ namespace tarnwick::gdal {
 
 using DatasetPtr = std::shared_ptr<GDALDataset>;
 
-// Opens the dataset read-only, as vector data or, failing that, as a raster. Raises
-// kDatasetOpenError naming the path and giving GDAL's reason.
+// Opens the dataset read-only as vector data and, only when that finds no vector layer, as a
+// raster: opening both ways at once lets a raster driver take a database connection and fail
+// it. Raises kDatasetOpenError naming the source (its secrets masked) and giving GDAL's reason
+// for the vector open, which is the one the user meant.
 DatasetPtr OpenDataset(const std::string& path);
 
 // Opens the dataset read-only as vector data; the same error as above.
 DatasetPtr OpenVectorDataset(const std::string& path);
 
-// The name a dataset is shown by: its file or folder name without extension.
+// The name a dataset is shown by: its file or folder name without extension; a database
+// connection's database name; never a secret.
 std::string DatasetName(const std::string& path);
 
 } // namespace tarnwick::gdal

@@ -1,5 +1,7 @@
 #include "platform/gdal/GdalErrorCollector.h"
 
+#include "platform/SecretMask.h"
+
 #include <cpl_error.h>
 
 namespace tarnwick::gdal {
@@ -54,11 +56,12 @@ bool GdalErrorCollector::WarnedOfALostValue() const {
 }
 
 std::string GdalErrorCollector::Message() const {
+    // GDAL's messages may quote the source they failed on.
     if (!failures_.empty()) {
-        return failures_;
+        return MaskSecrets(failures_);
     }
     if (!warnings_.empty()) {
-        return warnings_;
+        return MaskSecrets(warnings_);
     }
     return "unknown error";
 }

@@ -22,7 +22,7 @@ public:
     // read as 0, an integer too large for its field, text that could not be recoded.
     bool WarnedOfALostValue() const;
     // The failures reported, or the warnings when there was none, joined by "; "; "unknown error"
-    // when GDAL said nothing.
+    // when GDAL said nothing; secrets in them masked.
     std::string Message() const;
 
 private:

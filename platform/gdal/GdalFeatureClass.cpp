@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/SecretMask.h"
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalFeature.h"
 #include "platform/gdal/GdalTypeCodes.h"
@@ -46,6 +47,7 @@ std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
     OGRLayer& layer = *dataset->GetLayer(layerIndex);
     auto info = std::make_shared<GdalLayerInfo>();
     info->datasetPath = path;
+    info->datasetShown = MaskSecrets(path);
     info->layerName = layer.GetName();
     info->layerIndex = layerIndex;
     info->spatialReference = std::move(sr);

@@ -12,7 +12,8 @@
 namespace tarnwick::gdal {
 
 struct GdalLayerInfo {
-    std::string datasetPath;
+    std::string datasetPath;  // as GDAL opens it, secrets and all
+    std::string datasetShown; // as messages name it, its secrets masked
     std::string layerName;
     int layerIndex = 0; // in the dataset
     int32_t shapeType = 0;
@@ -21,7 +22,7 @@ struct GdalLayerInfo {
     std::shared_ptr<GdalFields> fields;
 
     // "layer 'roads' of 'data/map.gpkg'", for messages.
-    std::string Describe() const { return "layer '" + layerName + "' of '" + datasetPath + "'"; }
+    std::string Describe() const { return "layer '" + layerName + "' of '" + datasetShown + "'"; }
 };
 
 } // namespace tarnwick::gdal

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/SecretMask.h"
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalFeatureClass.h"
@@ -27,6 +28,7 @@ bool IsUndefined(const OGRSpatialReference& reference) {
 
 struct OpenedDataset {
     std::string path;
+    std::string shown; // for messages, its secrets masked
     DatasetPtr dataset;
 };
 
@@ -74,9 +76,9 @@ std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths) {
         DatasetPtr dataset = OpenDataset(path);
         if (dataset->GetLayerCount() == 0 && dataset->GetRasterCount() == 0) {
             Raise(errors::kDatasetOpenError, kGdalSource,
-                  "The dataset '" + path + "' has no layers");
+                  "The dataset '" + MaskSecrets(path) + "' has no layers");
         }
-        opened.push_back({path, std::move(dataset)});
+        opened.push_back({path, MaskSecrets(path), std::move(dataset)});
     }
     return opened;
 }
@@ -111,7 +113,7 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
         CSLDestroy(list);
         const int count = entry.dataset->GetLayerCount();
         if (count == 0) {
-            auto reference = references.Of(entry.dataset->GetSpatialRef(), "'" + entry.path + "'");
+            auto reference = references.Of(entry.dataset->GetSpatialRef(), "'" + entry.shown + "'");
             if (!mapReference) {
                 mapReference = reference;
             }
@@ -123,7 +125,7 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
             OGRLayer* layer = entry.dataset->GetLayer(i);
             auto reference =
                 references.Of(layer->GetSpatialRef(), "layer '" + std::string(layer->GetName()) +
-                                                          "' of '" + entry.path + "'");
+                                                          "' of '" + entry.shown + "'");
             if (!mapReference) {
                 mapReference = reference;
             }

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/SecretMask.h"
 #include "platform/qgis/QgisSource.h"
 #include "platform/qgis/QgisSpatialReference.h"
 #include "platform/qgis/QgisTypeCodes.h"
@@ -21,7 +22,8 @@ QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer)
     : layer_(&layer), wkbType_(layer.wkbType()), qgsFields_(layer.fields()), crs_(layer.crs()) {
     auto info = std::make_shared<QgisLayerInfo>();
     info->layerName = layer.name().toStdString();
-    info->source = layer.publicSource().toStdString();
+    // The public source hides only what QGIS knows to be a password.
+    info->source = MaskSecrets(layer.publicSource().toStdString());
     info->shapeType = ShapeTypeOf(layer.wkbType());
     info->fields = std::make_shared<QgisFields>(layer);
     info->spatialReference = ReferenceOf(layer.crs(), "layer '" + info->layerName + "'");
