@@ -5,6 +5,7 @@
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
 #include "export/ExportRunFrame.h"
+#include "export/FeatureRun.h"
 #include "export/Writers.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Int16.h"
@@ -101,6 +102,79 @@ void FormatHeader(Sheet& sheet, int16_t columns) {
     }
 }
 
+// Puts each feature's cells into the sheet, on the calling thread; workers only read, project
+// and measure for it.
+class SheetRows final : public FeatureWriter {
+public:
+    SheetRows(Sheet& sheet, const ExportPlan& plan) : sheet_(sheet), plan_(plan) {}
+
+    void Put(const FeatureRecord& record, const FeatureLines& /*lines*/, size_t /*first*/,
+             size_t /*count*/, bool complete) override {
+        if (!record.identifierRead) {
+            return;
+        }
+        const LayerKind kind = plan_.kind;
+        columns_ = 1;
+        sheet_.TextFormat(row_, 1);
+        sheet_.Write(row_, 1, record.identifier);
+        if (!record.shapePrepared) {
+            return;
+        }
+        if (plan_.area) {
+            columns_ = 2;
+            if (kind == LayerKind::Polygon) {
+                sheet_.Write(row_, 2, record.area);
+            }
+        }
+        if (plan_.perimeter) {
+            columns_ = AddInt16(columns_, 1);
+            if (kind != LayerKind::Point) {
+                sheet_.Write(row_, columns_, record.perimeter);
+            }
+        }
+        if (plan_.centroid && kind == LayerKind::Polygon) {
+            sheet_.Write(row_, columns_ + 1, record.centroid.X);
+            columns_ = AddInt16(columns_, 2);
+            sheet_.Write(row_, columns_, record.centroid.Y);
+        }
+        for (size_t i = 0; i < record.fieldsRead; ++i) {
+            columns_ = AddInt16(columns_, 1);
+            sheet_.TextFormat(row_, columns_);
+            sheet_.Write(row_, columns_, record.fields[i]);
+        }
+        if (!complete) {
+            return;
+        }
+        if (plan_.vertices) {
+            const int32_t c = columns_;
+            if (record.singlePoint) {
+                WriteVertex(sheet_, row_, c, record.vertices.front());
+            } else {
+                const size_t count = record.vertices.size();
+                for (size_t v = 0; v < count; ++v) {
+                    sheet_.Write(row_, 1, record.identifier);
+                    WriteVertex(sheet_, row_, c, record.vertices[v]);
+                    if (v + 1 != count) {
+                        ++row_;
+                    }
+                }
+            }
+            columns_ = AddInt16(columns_, 4);
+        }
+        ++row_;
+    }
+
+    // The column counter after the last feature, as the header's formatting takes it.
+    int16_t Columns() const { return columns_; }
+    bool AnyFeature() const { return row_ > 2; }
+
+private:
+    Sheet& sheet_;
+    const ExportPlan& plan_;
+    int32_t row_ = 2;
+    int16_t columns_ = 1;
+};
+
 } // namespace
 
 void ExportExcell(FrmExportDialog& dialog) {
@@ -117,60 +191,15 @@ void ExportExcell(FrmExportDialog& dialog) {
         int16_t columns = WriteHeader(sheet, dialog);
 
         auto cursor = OpenFeatureSource(dialog);
-        int32_t row = 2;
-        int64_t done = 0;
-        for (auto feature = cursor->NextFeature(); feature; feature = cursor->NextFeature()) {
-            const LayerKind kind = dialog.CurrentLayerKind();
-            columns = 1;
-            const FieldValue identifier =
-                FieldValueOf(*feature, dialog.CboIdentifierField.text, dialog);
-            sheet.TextFormat(row, 1);
-            sheet.Write(row, 1, identifier);
-            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
-
-            if (Ticked(dialog.ChkArea)) {
-                columns = 2;
-                if (kind == LayerKind::Polygon) {
-                    sheet.Write(row, 2, shape.area->Area());
-                }
-            }
-            if (Ticked(dialog.ChkPerimeter)) {
-                columns = AddInt16(columns, 1);
-                if (kind != LayerKind::Point) {
-                    sheet.Write(row, columns, shape.curve->Length());
-                }
-            }
-            if (Ticked(dialog.ChkCentroidCoordinates) && kind == LayerKind::Polygon) {
-                sheet.Write(row, columns + 1, shape.area->Centroid()->X());
-                columns = AddInt16(columns, 2);
-                sheet.Write(row, columns, shape.area->Centroid()->Y());
-            }
-            for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-                if (dialog.LstFields.Selected(i)) {
-                    columns = AddInt16(columns, 1);
-                    sheet.TextFormat(row, columns);
-                    sheet.Write(row, columns,
-                                FieldValueOf(*feature, dialog.LstFields.List(i), dialog));
-                }
-            }
-            if (Ticked(dialog.chkPointsCoordinates)) {
-                const int32_t c = columns;
-                if (shape.singlePoint) {
-                    WriteVertex(sheet, row, c, Vertex(shape, 0));
-                } else {
-                    const int32_t last = shape.vertices->PointCount() - 1;
-                    for (int32_t v = 0; v <= last; ++v) {
-                        sheet.Write(row, 1, identifier);
-                        WriteVertex(sheet, row, c, shape.vertices->Point(v));
-                        if (v != shape.vertices->PointCount() - 1) {
-                            ++row;
-                        }
-                    }
-                }
-                columns = AddInt16(columns, 4);
-            }
-            ++row;
-            Progress(++done);
+        PlanSettings settings;
+        settings.countsColumns = true;
+        settings.centroidColumnsOnEveryKind = false;
+        const ExportPlan plan = PlanExport(dialog, settings);
+        SheetRows rows(sheet, plan);
+        RunFeatures(*cursor, plan, rows);
+        cursor.reset();
+        if (rows.AnyFeature()) {
+            columns = rows.Columns();
         }
 
         FormatHeader(sheet, columns);

@@ -6,12 +6,14 @@
 
 #include "dialog/FrmExportDialog.h"
 #include "export/ExportRunFrame.h"
+#include "export/FeatureRun.h"
 #include "export/ValueText.h"
 #include "export/Writers.h"
 #include "export/XmlText.h"
 #include "platform/Platform.h"
 
 #include <memory>
+#include <vector>
 
 namespace tarnwick {
 
@@ -38,10 +40,6 @@ ElementNames NamesOf(LayerKind kind, bool singlePoint) {
         break;
     }
     return {"polygons", "<polygon id=", "</polygon>"};
-}
-
-bool Ticked(const CheckBox& box) {
-    return box.value == 1;
 }
 
 void AppendMeasure(std::string& text, const char* name, double value) {
@@ -72,23 +70,83 @@ bool IsAscii(std::string_view text) {
     return high < 0x80;
 }
 
-class LineWriter {
+// Lines go out in windows-1251, as the declaration says.
+void AddLine(FeatureLines& lines, std::string_view utf8) {
+    if (IsAscii(utf8)) {
+        // The same bytes in both encodings: most lines, all markup and numbers.
+        lines.Add(utf8);
+        return;
+    }
+    thread_local std::string bytes;
+    bytes.clear();
+    AppendWindows1251(bytes, utf8);
+    lines.Add(bytes);
+}
+
+class XmlLines final : public FeatureWriter {
 public:
-    explicit LineWriter(ITextOutput& output) : output_(output) {}
-    void Write(std::string_view utf8) {
-        if (IsAscii(utf8)) {
-            // The same bytes in both encodings: most lines, all markup and numbers.
-            output_.WriteLine(utf8);
+    XmlLines(ITextOutput& output, const ExportPlan& plan) : output_(output) {
+        // Field names are made into XML names once, not for every element.
+        for (const PlannedField& field : plan.fields) {
+            names_.push_back(' ' + XmlName(field.text) + '=');
+        }
+    }
+
+    void Format(const ExportPlan& plan, const FeatureRecord& record,
+                FeatureLines& lines) const override {
+        const ElementNames names = NamesOf(plan.kind, record.singlePoint);
+        thread_local std::string element;
+        element = names.head;
+        AppendValue(element, record.identifier, plan.settings);
+        if (plan.area && plan.kind == LayerKind::Polygon) {
+            AppendMeasure(element, " Area=", record.area);
+        }
+        if (plan.perimeter && plan.kind != LayerKind::Point) {
+            AppendMeasure(element, " Perimeter=", record.perimeter);
+        }
+        if (plan.centroid && plan.kind == LayerKind::Polygon) {
+            AppendMeasure(element, " CentroidX=", record.centroid.X);
+            AppendMeasure(element, " CentroidY=", record.centroid.Y);
+        }
+        for (size_t i = 0; i < record.fields.size(); ++i) {
+            element += names_[i];
+            AppendValue(element, record.fields[i], plan.settings);
+        }
+
+        if (record.singlePoint) {
+            if (plan.vertices) {
+                AppendCoordinates(element, record.vertices.front());
+                element += " </point>";
+            } else {
+                element += "</point>";
+            }
+            AddLine(lines, element);
             return;
         }
-        bytes_.clear();
-        AppendWindows1251(bytes_, utf8);
-        output_.WriteLine(bytes_);
+        element += '>';
+        AddLine(lines, element);
+        if (plan.vertices) {
+            thread_local std::string vertexLine;
+            for (const PointZM& vertex : record.vertices) {
+                vertexLine = "<point ";
+                AppendCoordinates(vertexLine, vertex);
+                vertexLine += "/>";
+                lines.Add(vertexLine);
+            }
+        }
+        lines.Add(names.closing);
+    }
+
+    void Put(const FeatureRecord& /*record*/, const FeatureLines& lines, size_t first, size_t count,
+             bool /*complete*/) override {
+        for (size_t i = first; i < first + count; ++i) {
+            output_.WriteLine(lines.Line(i));
+        }
     }
 
 private:
     ITextOutput& output_;
-    std::string bytes_;
+    std::vector<std::string> names_;
 };
 
 } // namespace
@@ -102,72 +160,16 @@ void ExportGoogleMapXML(FrmExportDialog& dialog) {
         }
         WaitCursor(true);
         output = FileSystem().OpenForOutput(*target);
-        LineWriter lines(*output);
-        lines.Write(kDeclaration);
+        output->WriteLine(kDeclaration);
         const std::string root = NamesOf(dialog.CurrentLayerKind(), false).root;
-        lines.Write("<" + root + ">");
+        output->WriteLine("<" + root + ">");
 
-        const RegionalSettings& settings = Platform().regionalSettings;
         auto cursor = OpenFeatureSource(dialog);
-        std::string element;
-        std::string vertexLine;
-        int64_t done = 0;
-        for (auto feature = cursor->NextFeature(); feature; feature = cursor->NextFeature()) {
-            const LayerKind kind = dialog.CurrentLayerKind();
-            const FieldValue identifier =
-                FieldValueOf(*feature, dialog.CboIdentifierField.text, dialog);
-            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
-            const ElementNames names = NamesOf(kind, shape.singlePoint);
-
-            element = names.head;
-            AppendValue(element, identifier, settings);
-            if (Ticked(dialog.ChkArea) && kind == LayerKind::Polygon) {
-                AppendMeasure(element, " Area=", shape.area->Area());
-            }
-            if (Ticked(dialog.ChkPerimeter) && kind != LayerKind::Point) {
-                AppendMeasure(element, " Perimeter=", shape.curve->Length());
-            }
-            if (Ticked(dialog.ChkCentroidCoordinates) && kind == LayerKind::Polygon) {
-                auto centroid = shape.area->Centroid();
-                AppendMeasure(element, " CentroidX=", centroid->X());
-                AppendMeasure(element, " CentroidY=", centroid->Y());
-            }
-            for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-                if (dialog.LstFields.Selected(i)) {
-                    element += ' ';
-                    element += XmlName(dialog.LstFields.List(i));
-                    element += '=';
-                    AppendValue(element, FieldValueOf(*feature, dialog.LstFields.List(i), dialog),
-                                settings);
-                }
-            }
-
-            const bool vertices = Ticked(dialog.chkPointsCoordinates);
-            if (shape.singlePoint) {
-                if (vertices) {
-                    AppendCoordinates(element, Vertex(shape, 0));
-                    element += " </point>";
-                } else {
-                    element += "</point>";
-                }
-                lines.Write(element);
-            } else {
-                element += '>';
-                lines.Write(element);
-                if (vertices) {
-                    const int32_t count = VertexCount(shape);
-                    for (int32_t v = 0; v < count; ++v) {
-                        vertexLine = "<point ";
-                        AppendCoordinates(vertexLine, Vertex(shape, v));
-                        vertexLine += "/>";
-                        lines.Write(vertexLine);
-                    }
-                }
-                lines.Write(names.closing);
-            }
-            Progress(++done);
-        }
-        lines.Write("</" + root + ">");
+        const ExportPlan plan = PlanExport(dialog, PlanSettings{});
+        XmlLines lines(*output, plan);
+        RunFeatures(*cursor, plan, lines);
+        cursor.reset();
+        output->WriteLine("</" + root + ">");
         output->Close();
         WaitCursor(false);
     } catch (...) {

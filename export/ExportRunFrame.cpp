@@ -8,7 +8,10 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IMap.h"
+#include "platform/Int16.h"
 #include "platform/Platform.h"
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -30,10 +33,6 @@ template <class T, class U> std::shared_ptr<T> RequiredView(const std::shared_pt
                   ": the feature's shape does not fit the chosen layer kind.");
     }
     return view;
-}
-
-std::shared_ptr<ISpatialReference> FocusMapReference() {
-    return Required(gFocusMap()).SpatialReference();
 }
 
 } // namespace
@@ -95,9 +94,78 @@ std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
     Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
 }
 
-FieldValue FieldValueOf(IFeature& feature, const std::string& text, FrmExportDialog& dialog) {
-    const auto fieldsHeld = feature.Fields();
-    IFields& fields = Required(fieldsHeld);
+namespace {
+
+// A feature's shape in the views its layer kind needs.
+struct PreparedShape {
+    std::shared_ptr<IGeometry> shape;
+    bool singlePoint = false;
+    std::shared_ptr<IPoint> point;
+    std::shared_ptr<ICurve> curve;
+    std::shared_ptr<IArea> area;
+    std::shared_ptr<IPointCollection> vertices;
+};
+
+const std::shared_ptr<ISpatialReference>& MapReference(const ExportPlan& plan) {
+    if (!plan.focusMapSet) {
+        Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
+    }
+    return plan.mapReference;
+}
+
+PreparedShape ProjectedShape(IFeature& feature, const ExportPlan& plan) {
+    PreparedShape prepared;
+    prepared.shape = feature.Shape();
+    IGeometry& shape = Required(prepared.shape);
+    switch (plan.kind) {
+    case LayerKind::Point:
+        if (shape.GeometryType() == geometry_type::kPoint) {
+            prepared.singlePoint = true;
+            prepared.point = RequiredView<IPoint>(prepared.shape);
+            prepared.point->Project(MapReference(plan));
+        } else {
+            auto multipoint = RequiredView<IMultipoint>(prepared.shape);
+            multipoint->Project(MapReference(plan));
+            prepared.vertices = RequiredView<IPointCollection>(multipoint);
+        }
+        break;
+    case LayerKind::Polyline:
+    case LayerKind::Polygon:
+        prepared.curve = RequiredView<ICurve>(prepared.shape);
+        prepared.curve->Project(MapReference(plan));
+        shape.Project(MapReference(plan));
+        if (plan.kind == LayerKind::Polygon) {
+            prepared.area = RequiredView<IArea>(prepared.shape);
+        }
+        prepared.vertices = RequiredView<IPointCollection>(prepared.shape);
+        break;
+    }
+    return prepared;
+}
+
+PreparedShape PrepareShape(IFeature& feature, const ExportPlan& plan,
+                           const FieldValue& identifier) {
+    try {
+        return ProjectedShape(feature, plan);
+    } catch (const Error& error) {
+        if (error.Number() != errors::kProjectionError) {
+            throw;
+        }
+        // The shape does not know whose it is; the user knows the feature by its identifier.
+        Raise(error.Number(), error.Source(),
+              "Feature with ID '" + ValueText(identifier, plan.settings) + "' of layer '" +
+                  plan.layerName + "': " + error.Description());
+    }
+}
+
+[[noreturn]] void RaiseFieldNotFound(const ExportPlan& plan, const std::string& text) {
+    Raise(errors::kFieldNotFound, identity::kLibraryTitle,
+          "The layer '" + plan.layerName + "' has no field named '" + text + "'.");
+}
+
+} // namespace
+
+int32_t FieldIndexOf(IFields& fields, const std::string& text) {
     int32_t index = fields.FindField(text);
     if (index < 0) {
         // The lists show alias names; find the field by its alias when no name matches.
@@ -108,74 +176,102 @@ FieldValue FieldValueOf(IFeature& feature, const std::string& text, FrmExportDia
             }
         }
     }
-    if (index < 0) {
-        const std::string layer = dialog.CurrentLayer ? dialog.CurrentLayer->Name() : "";
-        Raise(errors::kFieldNotFound, identity::kLibraryTitle,
-              "The layer '" + layer + "' has no field named '" + text + "'.");
-    }
-    return feature.Value(index);
+    return index;
 }
 
-namespace {
+ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
+    ExportPlan plan;
+    plan.kind = dialog.CurrentLayerKind();
+    plan.area = dialog.ChkArea.value == 1;
+    plan.perimeter = dialog.ChkPerimeter.value == 1;
+    plan.centroid = dialog.ChkCentroidCoordinates.value == 1;
+    plan.vertices = dialog.chkPointsCoordinates.value == 1;
+    plan.countsColumns = settings.countsColumns;
+    plan.nullIdentifierFails = settings.nullIdentifierFails;
+    int32_t before = 1 + (plan.area ? 1 : 0) + (plan.perimeter ? 1 : 0);
+    if (plan.centroid && (settings.centroidColumnsOnEveryKind || plan.kind == LayerKind::Polygon)) {
+        before += 2;
+    }
+    plan.columnsBeforeFields = static_cast<int16_t>(before);
 
-PreparedShape ProjectedShape(IFeature& feature, LayerKind kind) {
-    PreparedShape prepared;
-    prepared.shape = feature.Shape();
-    IGeometry& shape = Required(prepared.shape);
-    switch (kind) {
-    case LayerKind::Point:
-        if (shape.GeometryType() == geometry_type::kPoint) {
-            prepared.singlePoint = true;
-            prepared.point = RequiredView<IPoint>(prepared.shape);
-            prepared.point->Project(FocusMapReference());
+    IFeatureLayer& layer = Required(dialog.CurrentLayer);
+    plan.layerName = layer.Name();
+    const auto featureClass = layer.FeatureClass();
+    const auto fields = Required(featureClass).Fields();
+    plan.identifier = {dialog.CboIdentifierField.text,
+                       FieldIndexOf(Required(fields), dialog.CboIdentifierField.text)};
+    for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
+        if (dialog.LstFields.Selected(i)) {
+            plan.fields.push_back(
+                {dialog.LstFields.List(i), FieldIndexOf(*fields, dialog.LstFields.List(i))});
+        }
+    }
+
+    if (const auto& map = gFocusMap()) {
+        plan.focusMapSet = true;
+        plan.mapReference = map->SpatialReference();
+    }
+    plan.settings = Platform().regionalSettings;
+    plan.threads = std::max(1, Platform().exportThreads);
+    if (plan.threads > 1 && dialog.OptAllFeatures.value) {
+        plan.ranges = QueryInterface<IFeatureRanges>(featureClass);
+    }
+    return plan;
+}
+
+void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& record) {
+    record.identifierRead = false;
+    record.shapePrepared = false;
+    record.fieldsRead = 0;
+    if (plan.identifier.index < 0) {
+        RaiseFieldNotFound(plan, plan.identifier.text);
+    }
+    record.identifier = feature.Value(plan.identifier.index);
+    record.identifierRead = true;
+    if (plan.nullIdentifierFails && IsNull(record.identifier)) {
+        Raise(errors::kInvalidUseOfNull, identity::kLibraryTitle, errors::kInvalidUseOfNullText);
+    }
+
+    const PreparedShape shape = PrepareShape(feature, plan, record.identifier);
+    record.singlePoint = shape.singlePoint;
+    record.shapePrepared = true;
+    if (plan.area && plan.kind == LayerKind::Polygon) {
+        record.area = shape.area->Area();
+    }
+    if (plan.perimeter && plan.kind != LayerKind::Point) {
+        record.perimeter = shape.curve->Length();
+    }
+    if (plan.centroid && plan.kind == LayerKind::Polygon) {
+        const auto centroid = shape.area->Centroid();
+        record.centroid = PointZM{centroid->X(), centroid->Y(), 0, 0};
+    }
+
+    record.fields.resize(plan.fields.size());
+    int16_t columns = plan.columnsBeforeFields;
+    for (const PlannedField& field : plan.fields) {
+        if (plan.countsColumns) {
+            columns = AddInt16(columns, 1);
+        }
+        if (field.index < 0) {
+            RaiseFieldNotFound(plan, field.text);
+        }
+        record.fields[record.fieldsRead] = feature.Value(field.index);
+        ++record.fieldsRead;
+    }
+
+    record.vertices.clear();
+    if (plan.vertices) {
+        if (shape.singlePoint) {
+            IPoint& p = *shape.point;
+            record.vertices.push_back(PointZM{p.X(), p.Y(), p.Z(), p.M()});
         } else {
-            auto multipoint = RequiredView<IMultipoint>(prepared.shape);
-            multipoint->Project(FocusMapReference());
-            prepared.vertices = RequiredView<IPointCollection>(multipoint);
+            const int32_t count = shape.vertices->PointCount();
+            record.vertices.reserve(static_cast<size_t>(count));
+            for (int32_t v = 0; v < count; ++v) {
+                record.vertices.push_back(shape.vertices->Point(v));
+            }
         }
-        break;
-    case LayerKind::Polyline:
-    case LayerKind::Polygon:
-        prepared.curve = RequiredView<ICurve>(prepared.shape);
-        prepared.curve->Project(FocusMapReference());
-        shape.Project(FocusMapReference());
-        if (kind == LayerKind::Polygon) {
-            prepared.area = RequiredView<IArea>(prepared.shape);
-        }
-        prepared.vertices = RequiredView<IPointCollection>(prepared.shape);
-        break;
     }
-    return prepared;
-}
-
-} // namespace
-
-PreparedShape PrepareShape(IFeature& feature, LayerKind kind, const FieldValue& identifier,
-                           const FrmExportDialog& dialog) {
-    try {
-        return ProjectedShape(feature, kind);
-    } catch (const Error& error) {
-        if (error.Number() != errors::kProjectionError) {
-            throw;
-        }
-        // The shape does not know whose it is; the user knows the feature by its identifier.
-        const std::string layer = dialog.CurrentLayer ? dialog.CurrentLayer->Name() : "";
-        Raise(error.Number(), error.Source(),
-              "Feature with ID '" + ValueText(identifier, Platform().regionalSettings) +
-                  "' of layer '" + layer + "': " + error.Description());
-    }
-}
-
-int32_t VertexCount(const PreparedShape& prepared) {
-    return prepared.singlePoint ? 1 : prepared.vertices->PointCount();
-}
-
-PointZM Vertex(const PreparedShape& prepared, int32_t index) {
-    if (prepared.singlePoint) {
-        IPoint& p = *prepared.point;
-        return PointZM{p.X(), p.Y(), p.Z(), p.M()};
-    }
-    return prepared.vertices->Point(index);
 }
 
 void ErrorRoute(const std::string& writerName, ITextOutput* output) {

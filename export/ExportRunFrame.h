@@ -3,6 +3,7 @@
 // values of a feature, its prepared shape and measures, and the error route.
 
 #include "dialog/FrmExportDialog.h"
+#include "export/ExportPlan.h"
 #include "platform/FieldValue.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IFileSystem.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -35,27 +37,29 @@ void Progress(int64_t featuresDone);
 // A cursor over all features of CurrentLayer, or over its selection.
 std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog);
 
-// The feature's value of the field whose name, or else whose alias name, is the text; a text
-// that names no field raises an error that names it.
-FieldValue FieldValueOf(IFeature& feature, const std::string& text, FrmExportDialog& dialog);
+// What the per-feature path reads from one feature, in the order it reads it: the identifier,
+// the prepared shape's measures, the chosen fields and the vertices. A record is reused from
+// feature to feature, so its vectors keep their room.
+struct FeatureRecord {
+    FieldValue identifier;
+    bool singlePoint = false; // Point kind and a point geometry
+    double area = 0;
+    double perimeter = 0;
+    PointZM centroid;
+    std::vector<FieldValue> fields; // one per planned field, the first fieldsRead of them read
+    std::vector<PointZM> vertices;  // when the plan asks for vertices
 
-// A feature's shape in the views its layer kind needs, projected into the focus map's reference.
-struct PreparedShape {
-    std::shared_ptr<IGeometry> shape;
-    bool singlePoint = false;                   // Point kind and a point geometry
-    std::shared_ptr<IPoint> point;              // the point view of a single point
-    std::shared_ptr<ICurve> curve;              // Polyline and Polygon
-    std::shared_ptr<IArea> area;                // Polygon
-    std::shared_ptr<IPointCollection> vertices; // every kind but the single point
+    // How far the reading got; a failing feature's record holds what was read before the
+    // failure, for a writer that puts values out as they are read.
+    bool identifierRead = false;
+    bool shapePrepared = false;
+    size_t fieldsRead = 0;
 };
 
-// A projection error names the feature by its identifier and the layer.
-PreparedShape PrepareShape(IFeature& feature, LayerKind kind, const FieldValue& identifier,
-                           const FrmExportDialog& dialog);
-
-// Each vertex of the prepared shape in order: the single point, or the point collection.
-int32_t VertexCount(const PreparedShape& prepared);
-PointZM Vertex(const PreparedShape& prepared, int32_t index);
+// The identifier value, the shape preparation (a projection error names the feature by its
+// identifier and the layer), the measures the plan asks for, the field values and the
+// vertices. A field the plan could not find fails here, at the feature, as the lookup does.
+void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& record);
 
 // Call inside a writer's catch block: closes the writer's file if it is open, resets the
 // pointer and reports the caught error with the writer's call-stack entry.

@@ -4,6 +4,7 @@
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
 #include "export/ExportRunFrame.h"
+#include "export/FeatureRun.h"
 #include "export/ValueText.h"
 #include "export/Writers.h"
 #include "platform/ErrorNumbers.h"
@@ -52,6 +53,76 @@ void AppendVertex(std::string& line, const PointZM& vertex, const std::string& s
     }
 }
 
+// Columns of a feature's line before the vertex's: the identifier, the measures and the fields.
+int32_t ColumnsBeforeVertex(const ExportPlan& plan) {
+    return plan.columnsBeforeFields + static_cast<int32_t>(plan.fields.size());
+}
+
+class TextLines final : public FeatureWriter {
+public:
+    explicit TextLines(ITextOutput& output) : output_(output) {}
+
+    void Format(const ExportPlan& plan, const FeatureRecord& record,
+                FeatureLines& lines) const override {
+        const std::string& separator = plan.settings.decimalSeparator;
+        thread_local std::string line;
+        thread_local std::string identifierText;
+        identifierText.clear();
+        AppendValueText(identifierText, record.identifier, plan.settings);
+        line = identifierText;
+        if (plan.area) {
+            line += '\t';
+            if (plan.kind == LayerKind::Polygon) {
+                AppendNumberText(line, record.area, separator);
+            }
+        }
+        if (plan.perimeter) {
+            line += '\t';
+            if (plan.kind != LayerKind::Point) {
+                AppendNumberText(line, record.perimeter, separator);
+            }
+        }
+        if (plan.centroid) {
+            line += '\t';
+            if (plan.kind == LayerKind::Polygon) {
+                AppendNumberText(line, record.centroid.X, separator);
+                line += '\t';
+                AppendNumberText(line, record.centroid.Y, separator);
+            } else {
+                line += '\t';
+            }
+        }
+        for (const FieldValue& value : record.fields) {
+            line += '\t';
+            AppendValueText(line, value, plan.settings);
+        }
+
+        if (!plan.vertices || record.vertices.empty()) {
+            lines.Add(line);
+            return;
+        }
+        const size_t continuation = static_cast<size_t>(ColumnsBeforeVertex(plan) - 1);
+        for (size_t v = 0; v < record.vertices.size(); ++v) {
+            if (v > 0) {
+                line = identifierText;
+                line.append(continuation, '\t');
+            }
+            AppendVertex(line, record.vertices[v], separator);
+            lines.Add(line);
+        }
+    }
+
+    void Put(const FeatureRecord& /*record*/, const FeatureLines& lines, size_t first, size_t count,
+             bool /*complete*/) override {
+        for (size_t i = first; i < first + count; ++i) {
+            output_.WriteLine(lines.Line(i));
+        }
+    }
+
+private:
+    ITextOutput& output_;
+};
+
 } // namespace
 
 void ExportTXT(FrmExportDialog& dialog) {
@@ -65,77 +136,15 @@ void ExportTXT(FrmExportDialog& dialog) {
         output = FileSystem().OpenForOutput(*target);
         output->WriteLine(HeaderLine(dialog));
 
-        const RegionalSettings& settings = Platform().regionalSettings;
-        const std::string& separator = settings.decimalSeparator;
         auto cursor = OpenFeatureSource(dialog);
-        std::string line;
-        int64_t done = 0;
-        for (auto feature = cursor->NextFeature(); feature; feature = cursor->NextFeature()) {
-            const LayerKind kind = dialog.CurrentLayerKind();
-            const FieldValue identifier =
-                FieldValueOf(*feature, dialog.CboIdentifierField.text, dialog);
-            if (IsNull(identifier)) {
-                Raise(errors::kInvalidUseOfNull, identity::kLibraryTitle,
-                      errors::kInvalidUseOfNullText);
-            }
-            const std::string identifierText = ValueText(identifier, settings);
-            line = identifierText;
-            int16_t columns = 1;
-            const PreparedShape shape = PrepareShape(*feature, kind, identifier, dialog);
-
-            if (Ticked(dialog.ChkArea)) {
-                columns = AddInt16(columns, 1);
-                line += '\t';
-                if (kind == LayerKind::Polygon) {
-                    AppendNumberText(line, shape.area->Area(), separator);
-                }
-            }
-            if (Ticked(dialog.ChkPerimeter)) {
-                columns = AddInt16(columns, 1);
-                line += '\t';
-                if (kind != LayerKind::Point) {
-                    AppendNumberText(line, shape.curve->Length(), separator);
-                }
-            }
-            if (Ticked(dialog.ChkCentroidCoordinates)) {
-                columns = AddInt16(columns, 2);
-                line += '\t';
-                if (kind == LayerKind::Polygon) {
-                    auto centroid = shape.area->Centroid();
-                    AppendNumberText(line, centroid->X(), separator);
-                    line += '\t';
-                    AppendNumberText(line, centroid->Y(), separator);
-                } else {
-                    line += '\t';
-                }
-            }
-            for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-                if (dialog.LstFields.Selected(i)) {
-                    columns = AddInt16(columns, 1);
-                    line += '\t';
-                    AppendValueText(line, FieldValueOf(*feature, dialog.LstFields.List(i), dialog),
-                                    settings);
-                }
-            }
-
-            if (!Ticked(dialog.chkPointsCoordinates)) {
-                output->WriteLine(line);
-            } else {
-                const int32_t count = VertexCount(shape);
-                if (count == 0) {
-                    output->WriteLine(line);
-                }
-                for (int32_t v = 0; v < count; ++v) {
-                    if (v > 0) {
-                        line = identifierText;
-                        line.append(static_cast<size_t>(columns - 1), '\t');
-                    }
-                    AppendVertex(line, Vertex(shape, v), separator);
-                    output->WriteLine(line);
-                }
-            }
-            Progress(++done);
-        }
+        PlanSettings settings;
+        settings.countsColumns = true;
+        settings.centroidColumnsOnEveryKind = true;
+        settings.nullIdentifierFails = true;
+        const ExportPlan plan = PlanExport(dialog, settings);
+        TextLines lines(*output);
+        RunFeatures(*cursor, plan, lines);
+        cursor.reset();
         output->Close();
         WaitCursor(false);
     } catch (...) {

@@ -24,6 +24,9 @@ struct PlatformServices {
     std::shared_ptr<IScreen> screen;
     std::shared_ptr<IFileSystem> fileSystem;
     RegionalSettings regionalSettings;
+    // How many threads an export and the saving of its file may use; 1 runs them on the
+    // calling thread alone.
+    int exportThreads = 1;
     // Creates the Save As dialog control of a form.
     std::function<std::shared_ptr<ICommonDialog>()> createCommonDialog;
     // Creates the outside call-stack recorder.

@@ -1,0 +1,57 @@
+#pragma once
+// The loop over the features of a run: each feature read (identifier, shape, measures, fields,
+// vertices), made into its lines, and put out by the writer in the layer's order, with the
+// progress told after each. With more than one thread, workers read, project, measure and
+// format consecutive batches of features while the calling thread puts them out in order; what
+// is put out, and the first failure in the layer's order, are the same as on one thread.
+
+#include "export/ExportPlan.h"
+#include "export/ExportRunFrame.h"
+#include "platform/IFeatureCursor.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// The lines a writer makes of features, in one buffer.
+class FeatureLines {
+public:
+    void Add(std::string_view line) {
+        text_.append(line);
+        ends_.push_back(text_.size());
+    }
+    size_t Count() const { return ends_.size(); }
+    std::string_view Line(size_t index) const {
+        const size_t begin = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(text_).substr(begin, ends_[index] - begin);
+    }
+    void Clear() {
+        text_.clear();
+        ends_.clear();
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+class FeatureWriter {
+public:
+    virtual ~FeatureWriter() = default;
+    // Runs on any thread, at the same time as other calls: the lines of a complete record.
+    virtual void Format(const ExportPlan& /*plan*/, const FeatureRecord& /*record*/,
+                        FeatureLines& /*lines*/) const {}
+    // Runs on the calling thread in the layer's order: writes the feature's lines, Count of
+    // them from First. A record whose reading failed comes with complete false and no lines,
+    // holding what was read before the failure; the failure is raised after it.
+    virtual void Put(const FeatureRecord& record, const FeatureLines& lines, size_t first,
+                     size_t count, bool complete) = 0;
+};
+
+// Takes every feature the cursor gives, or, when the plan has ranges, those of the ranges.
+void RunFeatures(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer);
+
+} // namespace tarnwick
