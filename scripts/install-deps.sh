@@ -11,6 +11,7 @@ packages=(
     libxlsxwriter-dev                         # .xlsx workbooks
     libminizip-dev                            # reads written .xlsx back to prove every part whole
     qtbase5-dev                               # windows and dialogs
+    fonts-liberation2 fonts-dejavu-core       # the dialog's font; a second font for its caption test
     python3-xlrd                              # independent .xls reader in the tests
     python3-openpyxl                          # independent .xlsx reader in the tests
     libreoffice-calc-nogui                    # independent reader of both workbook formats

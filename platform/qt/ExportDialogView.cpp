@@ -3,6 +3,7 @@
 #include "command/Identity.h"
 #include "command/Mod_PublicFunctions.h"
 #include "errors/CaughtError.h"
+#include "platform/qt/CaptionFit.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/TwipsGeometry.h"
 
@@ -28,13 +29,14 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
-// The form was laid out for a narrow 8-point sans serif; fonts of the same widths keep its captions
-// inside their controls.
+// The form was laid out for a narrow 8-point sans serif. Liberation Sans, which the set-up
+// installs, comes closest; without it the font system's nearest sans serif stands in, and the
+// layout grows to fit whatever font is used.
 QFont FormFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
+    font.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
 }
@@ -134,20 +136,33 @@ ExportDialogView::ExportDialogView(FrmExportDialog& form)
     setFont(FormFont());
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
-    setFixedSize(PixelSize(kExportDialogWidthTwips, kExportDialogHeightTwips, dpiX, dpiY));
 
     // Frames come before the controls they hold.
+    std::vector<std::pair<QWidget*, QRect>> placed;
     for (const Control* control : form_.AllControls()) {
         const auto frame = frames_.find(control->frame);
         QWidget* parent = frame != frames_.end() ? frame->second : this;
         QWidget* widget = MakeWidget(*control, parent);
         widget->setObjectName(ToQString(control->name));
-        widget->setGeometry(PixelRect(control->rect, dpiX, dpiY));
+        const QRect rect = PixelRect(control->rect, dpiX, dpiY);
+        widget->setGeometry(rect);
+        placed.emplace_back(widget, rect);
         widgets_[control] = widget;
         if (control->kind == ControlKind::Frame) {
             frames_[control->name] = widget;
         }
     }
+    // The twips are the least size: the whole form grows when the font used, a host's style
+    // sheet's included, needs more room for a caption.
+    ensurePolished();
+    scale_ = CaptionScale(placed);
+    for (const auto& [widget, rect] : placed) {
+        widget->setGeometry(ScaledRect(rect, scale_));
+    }
+    setFixedSize(ScaledRect(QRect(QPoint(0, 0), PixelSize(kExportDialogWidthTwips,
+                                                          kExportDialogHeightTwips, dpiX, dpiY)),
+                            scale_)
+                     .size());
     ConnectActions();
     ApplyTabOrder();
     form_.SetChangeListener([this] { Refresh(); });

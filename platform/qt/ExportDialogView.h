@@ -1,12 +1,13 @@
 #pragma once
 // The window of the export dialog: a widget for each control of the form, placed where the
-// form's twips say, showing the form's state and handing the user's clicks and typing to the
-// form's actions. It decides nothing itself: after each change the form makes, it shows the form
+// form's twips say (the whole form grown when the font used needs more room for a caption),
+// showing the form's state and handing the user's clicks and typing to the form's actions. It decides nothing itself: after each change the form makes, it shows the form
 // again.
 
 #include "dialog/FrmExportDialog.h"
 
 #include <QDialog>
+#include <QSizeF>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,6 +33,8 @@ public:
     bool Attached() const { return attached_; }
     // Shows every control as the form holds it now.
     void Refresh();
+    // How much the form grew over its twips so that every caption fits (1 by 1 when it did not).
+    QSizeF Scale() const { return scale_; }
 
 protected:
     // The close box: the form unloads.
@@ -53,6 +56,7 @@ private:
     std::map<std::string, QWidget*> frames_;
     std::map<std::string, QButtonGroup*> groups_;
     QPushButton* cancel_ = nullptr;
+    QSizeF scale_{1.0, 1.0};
 };
 
 } // namespace tarnwick::qt

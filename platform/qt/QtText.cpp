@@ -4,6 +4,8 @@
 
 namespace tarnwick::qt {
 
-QString PlainLines(const std::string& text) { return ToQString(tarnwick::PlainLines(text)); }
+QString PlainLines(const std::string& text) {
+    return ToQString(tarnwick::PlainLines(text));
+}
 
 } // namespace tarnwick::qt

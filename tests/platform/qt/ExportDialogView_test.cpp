@@ -1,4 +1,5 @@
 #include "platform/memory/MemoryFeatureClass.h"
+#include "platform/qt/CaptionFit.h"
 #include "platform/qt/ExportDialogView.h"
 #include "tests/platform/qt/DialogWindowFixture.h"
 #include "tests/support/FixedShape.h"
@@ -109,7 +110,8 @@ TEST_F(ExportDialogViewTest, FirstOpeningShowsPolylineAllFeaturesAndWorkbookWith
 TEST_F(ExportDialogViewTest, WindowIsFixedSizedWithoutMinimiseOrMaximiseAndCentred) {
     OpenOverRoadsAndLakes();
     QWidget& window = *View();
-    EXPECT_EQ(window.size(), QSize(332, 479)) << "4980 x 7185 twips at 96 DPI";
+    EXPECT_EQ(window.size(), qt::ScaledRect(QRect(0, 0, 332, 479), View()->Scale()).size())
+        << "4980 x 7185 twips at 96 DPI, grown as the font needs";
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Dialog));
@@ -324,7 +326,9 @@ TEST_F(ExportDialogViewTest, ControlsAreTheirKindAndSitWhereTheTwipsSayAt96Dpi) 
         ASSERT_NE(widget, nullptr);
         EXPECT_STREQ(widget->metaObject()->className(), classes.at(control->kind));
         const TwipsRect& r = control->rect;
-        EXPECT_EQ(widget->geometry(), QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15));
+        EXPECT_EQ(widget->geometry(),
+                  qt::ScaledRect(QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15),
+                                 View()->Scale()));
         QWidget* frame = control->frame.empty() ? View() : nullptr;
         for (const Control* other : dialog->AllControls()) {
             if (other->name == control->frame) {
@@ -340,8 +344,10 @@ TEST_F(ExportDialogViewTest, ControlsAreTheirKindAndSitWhereTheTwipsSayAt96Dpi) 
         }
     }
     // Two places written out, in case the table and the conversion were both wrong.
-    EXPECT_EQ(View()->WidgetOf(dialog->LstFields)->geometry(), QRect(104, 16, 209, 184));
-    EXPECT_EQ(View()->WidgetOf(dialog->Frame4)->geometry(), QRect(8, 360, 321, 113));
+    EXPECT_EQ(View()->WidgetOf(dialog->LstFields)->geometry(),
+              qt::ScaledRect(QRect(104, 16, 209, 184), View()->Scale()));
+    EXPECT_EQ(View()->WidgetOf(dialog->Frame4)->geometry(),
+              qt::ScaledRect(QRect(8, 360, 321, 113), View()->Scale()));
     EXPECT_EQ(Widget<QPushButton>(dialog->CmdExport)->text(), "&Export");
     EXPECT_EQ(Widget<QRadioButton>(dialog->opExport[2])->text(), "TabDelimitedText.txt ");
 }
