@@ -2,6 +2,7 @@
 
 #include "dialog/FrmExportDialog.h"
 #include "errors/CaughtError.h"
+#include "hosts/desktop/SaveFolder.h"
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/SecretMask.h"
@@ -42,8 +43,9 @@ DesktopSession::~DesktopSession() {
 
 int DesktopSession::Start() {
     PlatformServices services = qt::MakeQtPlatform(
-        {.sheetEvents = {
-             .saved = [open = hooks_.openWorkbook](const std::string& path) { open(path); }}});
+        {.sheetEvents = {.saved =
+                             [open = hooks_.openWorkbook](const std::string& path) { open(path); }},
+         .saveFolder = [folder = DataFolder(options_.datasets)] { return folder; }});
     if (hooks_.adjustPlatform) {
         hooks_.adjustPlatform(services);
     }

@@ -1,6 +1,7 @@
 #include "hosts/qgis/QgisRecorder.h"
 
 #include "command/Identity.h"
+#include "platform/ReportText.h"
 #include "platform/qt/QtText.h"
 
 #include <qgsmessagelog.h>
@@ -14,9 +15,13 @@ void QgisRecorder::RecordReport(const std::string& text) {
     if (bar_.isNull()) {
         return;
     }
-    // The bar shows one line; the first line of a report is its heading.
-    const QString heading = lines.section(QLatin1Char('\n'), 0, 0).trimmed();
-    bar_->pushMessage(tag, heading, lines, Qgis::MessageLevel::Critical, 0);
+    // The bar leads with the reason, on its one line; "Show more" puts it above the report,
+    // whose heading then comes once.
+    QString reason = qt::ToQString(OneLine(ReportedDescription(text)));
+    if (reason.isEmpty()) {
+        reason = lines.section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+    bar_->pushMessage(tag, reason, lines, Qgis::MessageLevel::Critical, 0);
 }
 
 } // namespace tarnwick::qgis

@@ -1,7 +1,8 @@
 #pragma once
 // The call-stack recorder inside QGIS: each report is shown in the host's message bar as a
-// critical message that stays until the user closes it, its whole text behind the bar's details
-// button, and is written to the host's message log under the library's tag.
+// critical message that stays until the user closes it, the error's description on the bar and
+// the whole report behind its "Show more" button, and is written to the host's message log under
+// the library's tag.
 
 #include "platform/ICallStackRecorder.h"
 

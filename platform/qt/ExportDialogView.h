@@ -1,8 +1,8 @@
 #pragma once
 // The window of the export dialog: a widget for each control of the form, placed where the
 // form's twips say (the whole form grown when the font used needs more room for a caption),
-// showing the form's state and handing the user's clicks and typing to the form's actions. It decides nothing itself: after each change the form makes, it shows the form
-// again.
+// showing the form's state and handing the user's clicks and typing to the form's actions. It
+// decides nothing itself: after each change the form makes, it shows the form again.
 
 #include "dialog/FrmExportDialog.h"
 

@@ -3,6 +3,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace tarnwick::qt {
 
@@ -49,6 +50,10 @@ std::unique_ptr<QFileDialog> QtCommonDialog::BuildSaveDialog(QWidget* parent) co
     const QStringList filters = QtNameFilters(filter_);
     if (!filters.isEmpty()) {
         dialog->setNameFilters(filters);
+    }
+    const std::string folder = startFolder_ ? startFolder_() : std::string();
+    if (!folder.empty() && QFileInfo(ToQString(folder)).isDir()) {
+        dialog->setDirectory(ToQString(folder));
     }
     if (!fileName_.empty()) {
         dialog->selectFile(ToQString(fileName_));

@@ -1,18 +1,25 @@
 #pragma once
 // The Save As dialog over Qt's file dialog. Overwriting is not confirmed here: the system asks
-// its own question about an existing file.
+// its own question about an existing file. It opens in the folder the host names, where the
+// user's data is.
 
 #include "platform/ICommonDialog.h"
 
 #include <QFileDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace tarnwick::qt {
 
+// The folder to open in, asked each time the dialog is shown; "" leaves the choice to Qt.
+using FolderSource = std::function<std::string()>;
+
 class QtCommonDialog final : public ICommonDialog {
 public:
+    explicit QtCommonDialog(FolderSource startFolder = {}) : startFolder_(std::move(startFolder)) {}
+
     std::string FileName() override { return fileName_; }
     void SetFileName(const std::string& name) override { fileName_ = name; }
     void SetDefaultExt(const std::string& extension) override { defaultExt_ = extension; }
@@ -25,6 +32,7 @@ public:
     std::unique_ptr<QFileDialog> BuildSaveDialog(QWidget* parent) const;
 
 private:
+    FolderSource startFolder_;
     std::string fileName_;
     std::string defaultExt_;
     std::string filter_;

@@ -20,7 +20,9 @@ PlatformServices MakeQtPlatform(const QtPlatformOptions& options) {
     services.fileSystem = std::make_shared<PosixFileSystem>();
     services.regionalSettings =
         options.regionalSettings ? *options.regionalSettings : ReadRegionalSettingsFromLocale();
-    services.createCommonDialog = [] { return std::make_shared<QtCommonDialog>(); };
+    services.createCommonDialog = [folder = options.saveFolder] {
+        return std::make_shared<QtCommonDialog>(folder);
+    };
     auto recorder = std::make_shared<QtRecorder>(
         options.reportLogPath.empty() ? DefaultReportLogPath() : options.reportLogPath);
     services.createCallStackRecorder = [recorder] { return recorder; };

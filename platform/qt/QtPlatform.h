@@ -7,6 +7,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/sheet/SheetApplication.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ struct QtPlatformOptions {
     std::optional<RegionalSettings> regionalSettings{};
     // By default, DefaultReportLogPath().
     std::string reportLogPath{};
+    // The folder the Save As dialog opens in, asked each time; none, or "", leaves it to Qt.
+    std::function<std::string()> saveFolder{};
 };
 
 // windowSystem is a QtWindowSystem, for the host to register its main window with. Each form

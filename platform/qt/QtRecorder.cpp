@@ -1,5 +1,6 @@
 #include "platform/qt/QtRecorder.h"
 
+#include "platform/ReportText.h"
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
@@ -89,8 +90,15 @@ void QtRecorder::RecordReport(const std::string& text) {
     box->setWindowTitle(QString::fromLatin1(kReportWindowTitle));
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(PlainLines(text));
-    box->setInformativeText(ToQString(where));
+    // The reason on top, the report for those who want the stack and the number below it.
+    const std::string reason = OneLine(ReportedDescription(text));
+    if (reason.empty()) {
+        box->setText(PlainLines(text));
+        box->setInformativeText(ToQString(where));
+    } else {
+        box->setText(ToQString(reason));
+        box->setInformativeText(PlainLines(text) + QStringLiteral("\n") + ToQString(where));
+    }
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setStandardButtons(QMessageBox::Ok);
     box->show();

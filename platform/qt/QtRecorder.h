@@ -15,8 +15,8 @@ class QtRecorder final : public ICallStackRecorder {
 public:
     explicit QtRecorder(std::string logPath);
 
-    // Appends to the log, then shows the report with a line saying where it was logged, or why
-    // it could not be.
+    // Appends to the log, then shows the error's description on top, the report below it and a
+    // line saying where it was logged, or why it could not be.
     void RecordReport(const std::string& text) override;
     void SetReportFlag(bool flag) override { reportFlag_ = flag; }
 

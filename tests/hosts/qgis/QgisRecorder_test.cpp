@@ -1,9 +1,11 @@
-// Call-stack reports inside QGIS: a critical message in the message bar that stays, its whole
-// text behind the details, and the same text in the message log.
+// Call-stack reports inside QGIS: a critical message in the message bar that stays, the reason on
+// the bar, the whole report behind "Show more", and the report in the message log.
 
 #include "hosts/qgis/QgisRecorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qgsapplication.h>
@@ -35,8 +37,9 @@ TEST(QgisRecorder, ReportGoesToTheMessageBarAndTheLog) {
     auto bar = std::make_unique<QgsMessageBar>();
     QgisRecorder recorder(bar.get());
     const std::string report =
-        "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n\tExportTXT\r\n"
-        "Error Number \r\n\t57\r\n";
+        "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n\tExportTXT  \r\n"
+        "\r\nError Number \r\n\t57\r\nDescription\r\n\tDevice I/O error:\r\n\tcannot write "
+        "'a.txt'\r\n\r\n";
     recorder.RecordReport(report);
     recorder.SetReportFlag(true);
     EXPECT_TRUE(recorder.ReportFlag());
@@ -46,9 +49,25 @@ TEST(QgisRecorder, ReportGoesToTheMessageBarAndTheLog) {
     EXPECT_EQ(item->level(), Qgis::MessageLevel::Critical);
     EXPECT_EQ(item->duration(), 0) << "the report stays until closed";
     EXPECT_EQ(item->title(), "Prj_Tarnwick2Xl");
-    EXPECT_EQ(item->text(), "Record Call Stack Sequence - Bottom line is error line.");
-    const QString lines = "Record Call Stack Sequence - Bottom line is error line.\n\n\tExportTXT\n"
-                          "Error Number \n\t57\n";
+    EXPECT_EQ(item->text(), "Device I/O error: cannot write 'a.txt'") << "the reason, one line";
+    const QString lines =
+        "Record Call Stack Sequence - Bottom line is error line.\n\n\tExportTXT  \n"
+        "\nError Number \n\t57\nDescription\n\tDevice I/O error:\n\tcannot write "
+        "'a.txt'\n\n";
+    // Behind "Show more": the reason, then the report with its heading once.
+    int viewers = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* shown = qobject_cast<QTextEdit*>(widget)) {
+            const QString all = shown->toPlainText();
+            if (all.contains("Error Number")) {
+                ++viewers;
+                EXPECT_TRUE(all.startsWith("Device I/O error: cannot write 'a.txt'"))
+                    << all.toStdString();
+                EXPECT_EQ(all.count("Record Call Stack Sequence"), 1) << all.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(viewers, 1);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].message, lines);
     EXPECT_EQ(logged[0].tag, "Prj_Tarnwick2Xl");

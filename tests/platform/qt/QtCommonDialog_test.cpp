@@ -87,5 +87,37 @@ TEST(QtCommonDialog, ANameWithoutExtensionGetsTheDefaultOne) {
     EXPECT_EQ(control.FileName(), folder.Path("roads.xls"));
 }
 
+// The host names the folder of the data; a name typed with another of the format's extensions
+// keeps it, so that "roads.xlsx" gives a .xlsx workbook.
+TEST(QtCommonDialog, OpensInTheHostsFolderAndKeepsATypedExtension) {
+    testing::ScratchFolder folder;
+    int asked = 0;
+    qt::QtCommonDialog control([&] {
+        ++asked;
+        return folder.Path("");
+    });
+    control.SetDefaultExt(".xls");
+    control.SetFilter("MS Excel (*.xls)|*.xls");
+    control.SetFileName("");
+    QString openedIn;
+    bool answered = false;
+    WhenTheDialogIsUp(
+        [&](QFileDialog& dialog) {
+            openedIn = dialog.directory().absolutePath();
+            dialog.selectFile(QStringLiteral("roads.xlsx"));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        },
+        answered);
+    control.ShowSave();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(openedIn.toStdString() + "/", folder.Path(""));
+    EXPECT_EQ(control.FileName(), folder.Path("roads.xlsx"));
+
+    qt::QtCommonDialog nowhere([] { return std::string("/no/such/folder"); });
+    EXPECT_NE(nowhere.BuildSaveDialog(nullptr)->directory().absolutePath(), "/no/such/folder")
+        << "a folder that is not there is not opened";
+}
+
 } // namespace
 } // namespace tarnwick

@@ -1,3 +1,4 @@
+#include "platform/TextLines.h"
 #include "platform/qt/QtRecorder.h"
 #include "tests/platform/qt/DialogWindowFixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -55,6 +56,24 @@ TEST(QtRecorder, EachReportIsLoggedAndShownInACopyableWindowThatDoesNotWait) {
     EXPECT_EQ(box->text(), "Second report");
     EXPECT_TRUE(box->informativeText().contains(QString::fromStdString(log)));
     EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    box->close();
+    testing::DeleteClosedWindows();
+}
+
+TEST(QtRecorder, TheWindowPutsTheReasonOnTopOfTheReport) {
+    ScratchFolder folder;
+    qt::QtRecorder recorder(folder.Path("reports.log"));
+    const std::string report = "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n"
+                               "\tExportTXT  \r\n\r\nError Number \r\n\t61\r\nDescription\r\n"
+                               "\tDisk full: cannot write to 'a.txt'\r\n\r\n";
+    recorder.RecordReport(report);
+    QMessageBox* box = recorder.LastShown();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Disk full: cannot write to 'a.txt'");
+    EXPECT_TRUE(box->informativeText().startsWith(QString::fromStdString(PlainLines(report))))
+        << box->informativeText().toStdString();
+    EXPECT_TRUE(
+        box->informativeText().contains(QString::fromStdString(folder.Path("reports.log"))));
     box->close();
     testing::DeleteClosedWindows();
 }
