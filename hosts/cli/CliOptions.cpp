@@ -32,16 +32,18 @@ const char* const kUsage =
     "  --where SQL             select the features that match (an attribute filter) and export\n"
     "                          only those\n"
     "  --selected              export the layer's selection (implied by --where)\n"
-    "  --srs CRS               the map's spatial reference (EPSG:3857, WKT, a PROJ string);\n"
-    "                          default: that of the first layer that has one\n"
+    "  --srs CRS               the map's spatial reference, horizontal: a code (EPSG:3857),\n"
+    "                          WKT, a PROJ string, PROJJSON, a file holding one, or an exact\n"
+    "                          name; default: that of the first layer that has one\n"
     "  --force                 overwrite an existing OUTPUT\n"
     "  -q, --quiet             no progress display\n"
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
     "  -h, --help              this text\n"
     "  --version               the version\n"
     "\n"
-    "Exit status: 0 the file was written; 1 the export failed or was refused; 2 wrong usage,\n"
-    "a dataset that cannot be opened, or no such layer or field.\n";
+    "Exit status: 0 the file was written (warnings on standard error); 1 the export failed or\n"
+    "was refused; 2 wrong usage, a dataset that cannot be opened, no such layer or field, a\n"
+    "filter or a reference that is refused.\n";
 
 namespace {
 

@@ -26,6 +26,8 @@ namespace tarnwick::cli {
 namespace {
 
 constexpr WindowHandle kHostWindow = 1;
+// A run that did what was asked, but not what was most likely meant, ends in such a line.
+constexpr const char* kWarning = "tarnwick2xl: warning: ";
 
 class HostError : public std::runtime_error {
 public:
@@ -140,6 +142,17 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
                                     layer.Name() + "'; its fields are " + Choices(list.items));
 }
 
+// A filter that matches nothing is most often a typing error: the file alone would not say so.
+void WarnOfNoMatch(const CliOptions& options, IFeatureLayer& layer, std::ostream& err) {
+    if (options.where.empty()) {
+        err << kWarning << "'" << layer.Name() << "' has no selected feature: ";
+    } else {
+        err << kWarning << "no feature of '" << layer.Name() << "' matches --where '"
+            << options.where << "': ";
+    }
+    err << "the output holds no feature\n";
+}
+
 int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows, IMap& map,
               FrmExportDialog& dialog, std::ostream& err) {
     const MapLayer chosen = ChooseLayer(map, options);
@@ -151,7 +164,14 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
         if (!gdalLayer) {
             throw HostError(kExitUsage, "--where is not available for this layer");
         }
-        gdalLayer->SetSelectionWhere(options.where);
+        try {
+            // Counting the matches runs the filter once, so that a bad one is refused here,
+            // before the output is touched, and not by the export's error route.
+            gdalLayer->SetSelectionWhere(options.where);
+        } catch (const Error& error) {
+            throw HostError(kExitUsage,
+                            "--where '" + options.where + "' is refused: " + error.Description());
+        }
     }
 
     // The user's part: kind, layer (text, then click), identifier, features, measures, fields.
@@ -214,6 +234,9 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
     if (errorBoxShown || !dialog.CurrentLayer) {
         err << "tarnwick2xl: nothing was written\n";
         return kExitFailed;
+    }
+    if (options.selected && platform.screen->FeaturesDone() == 0) {
+        WarnOfNoMatch(options, layer, err);
     }
     if (!options.quiet && IsTerminal(err)) {
         RunFigures figures{.features = platform.screen->FeaturesDone(), .output = options.output};

@@ -87,7 +87,9 @@ void DesktopMainWindow::SelectWhere(gdal::GdalFeatureLayer& layer, const std::st
     try {
         layer.SetSelectionWhere(where);
     } catch (...) {
-        ShowHostError(CaughtError().Description(), kSelectTitle);
+        // GDAL may only find a bad filter when it runs it, and then speaks of counting.
+        ShowHostError("The filter '" + where + "' is refused: " + CaughtError().Description(),
+                      kSelectTitle);
         return;
     }
     if (QTreeWidgetItem* item = layers_->ItemOf(layer)) {

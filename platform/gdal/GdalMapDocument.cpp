@@ -84,12 +84,7 @@ std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths) {
 }
 
 std::shared_ptr<ISpatialReference> MapReference(const std::string& mapSrs) {
-    try {
-        return geometry::SpatialReference::FromDefinition(mapSrs);
-    } catch (const Error& e) {
-        Raise(errors::kProjectionError, kGdalSource,
-              "The map's spatial reference '" + mapSrs + "' is not understood: " + e.Description());
-    }
+    return geometry::SpatialReference::FromUserInput(mapSrs, "The map's spatial reference");
 }
 
 } // namespace

@@ -61,4 +61,39 @@ PJ* ProjContext::CreateCrs(const std::string& definition) {
     return object.release();
 }
 
+std::string ProjContext::DatabaseProblem() {
+    const std::string before = message_;
+    message_.clear();
+    // Opens the database if it is not open yet; PROJ logs why when it cannot.
+    const char* path = proj_context_get_database_path(context_);
+    std::string words = message_;
+    message_ = before;
+    if (path != nullptr) {
+        return {};
+    }
+    return "PROJ cannot open its database of references (proj.db)" +
+           (words.empty() ? std::string() : ": " + words) +
+           "; check that the proj-data package is installed, what PROJ_DATA names, and the "
+           "limit on open files (ulimit -n)";
+}
+
+std::string ProjContext::WhyNoReference(const std::string& fallback) {
+    std::string problem = DatabaseProblem();
+    if (!problem.empty()) {
+        return "cannot be read: " + problem;
+    }
+    // The context's error code may be left from an earlier call; what PROJ logged is not.
+    std::string reason = Describe(0);
+    return "is not understood: " + (reason.empty() ? fallback : reason);
+}
+
+std::string ProjContext::Reason(const std::string& fallback) {
+    std::string problem = DatabaseProblem();
+    if (!problem.empty()) {
+        return problem;
+    }
+    std::string reason = Describe(0);
+    return reason.empty() ? fallback : reason;
+}
+
 } // namespace tarnwick::geometry

@@ -24,6 +24,15 @@ public:
     // A coordinate reference system from a definition, or null; a PROJ string without
     // +type=crs is taken as one, as cs2cs does.
     PJ* CreateCrs(const std::string& definition);
+    // Empty while PROJ can open its database of references; else what stops it, which no
+    // reference could mend (a missing proj.db, too few file handles).
+    std::string DatabaseProblem();
+    // Why a definition gave no reference, to follow its quoted text: "cannot be read: " and the
+    // database's problem if there is one, else "is not understood: " and what PROJ logged since
+    // ClearMessage, or the fallback when it logged nothing.
+    std::string WhyNoReference(const std::string& fallback);
+    // What PROJ logged since ClearMessage, or the database's problem, or the fallback.
+    std::string Reason(const std::string& fallback);
 
 private:
     ProjContext();

@@ -107,10 +107,9 @@ private:
         std::unique_ptr<PJ, PjDeleter> to(from ? context_.CreateCrs(target) : nullptr);
         if (!from || !to) {
             const std::string& bad = from ? target : source;
-            std::string reason = context_.Describe(0);
             Raise(errors::kProjectionError, "PROJ",
-                  "The spatial reference '" + bad + "' is not understood: " +
-                      (reason.empty() ? "it is not a coordinate reference system" : reason));
+                  "The spatial reference '" + bad + "' " +
+                      context_.WhyNoReference("it is not a coordinate reference system"));
         }
         auto operation = std::make_unique<Operation>();
         operation->source = source;
@@ -125,11 +124,9 @@ private:
         std::unique_ptr<PJ, PjDeleter> normalised(
             declared ? proj_normalize_for_visualization(ctx, declared.get()) : nullptr);
         if (!normalised) {
-            std::string reason = context_.Describe(0);
             Raise(errors::kProjectionError, "PROJ",
                   "PROJ finds no way to transform from '" + sourceReference.Name() + "' to '" +
-                      targetReference.Name() +
-                      "': " + (reason.empty() ? std::string("no operation") : reason));
+                      targetReference.Name() + "': " + context_.Reason("no operation"));
         }
         operation->pj = std::move(normalised);
         operation->domain = DomainOf(to.get());

@@ -16,13 +16,9 @@ std::shared_ptr<SpatialReference> SpatialReference::FromDefinition(const std::st
     context.ClearMessage();
     std::unique_ptr<PJ, PjDeleter> crs(context.CreateCrs(text));
     if (!crs) {
-        // The context's error code may be left from an earlier call; what PROJ logged is not.
-        std::string reason = context.Describe(0);
-        if (reason.empty()) {
-            reason = "it is not a coordinate reference system";
-        }
         Raise(errors::kProjectionError, "PROJ",
-              "The spatial reference '" + text + "' is not understood: " + reason);
+              "The spatial reference '" + text + "' " +
+                  context.WhyNoReference("it is not a coordinate reference system"));
     }
     const char* name = proj_get_name(crs.get());
     return std::make_shared<SpatialReference>(Token{}, text,

@@ -146,6 +146,15 @@ TEST_F(Tarnwick2xl, SelectionByAttributeFilterAndAnEmptySelection) {
     run = Run({data, "-o", Path("none.txt"), "--where", "area_ha > 100", "-q"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(Path("none.txt")), "ID\r\n");
+    EXPECT_EQ(run.err, "tarnwick2xl: warning: no feature of 'parcels' matches --where "
+                       "'area_ha > 100': the output holds no feature\n");
+
+    run = Run({data, "-o", Path("unselected.xml"), "--selected", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "tarnwick2xl: warning: 'parcels' has no selected feature: the output holds no "
+              "feature\n");
+    EXPECT_EQ(Shell("xmllint --noout " + Path("unselected.xml")).status, 0);
 }
 
 TEST_F(Tarnwick2xl, GroupOfLayersShapefileAndGeoJsonInOneMap) {
@@ -226,6 +235,9 @@ TEST_P(Failures, EndWithAClearMessageAndStatus) {
     const auto run = Run(arguments);
     EXPECT_EQ(run.status, GetParam().status) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    if (run.status == 2) {
+        EXPECT_FALSE(fs::exists(Path("x.txt"))) << "refused before anything is written";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,7 +259,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DATA", "-o", "DATA", "--force"},
                     2,
                     "refusing to write over the input dataset"},
-        FailureCase{"NoOutput", {"DATA"}, 2, "no output given"}),
+        FailureCase{"NoOutput", {"DATA"}, 2, "no output given"},
+        // A bad filter is refused before anything is written, with GDAL's reason.
+        FailureCase{"WhereOnAnUnknownColumn",
+                    {"DATA", "-o", "DIR/x.txt", "--where", "nope = 1"},
+                    2,
+                    "no such column: nope"},
+        FailureCase{"WhereWithASyntaxError",
+                    {"DATA", "-o", "DIR/x.txt", "--where", "area_ha >"},
+                    2,
+                    "tarnwick2xl: --where 'area_ha >' is refused: "},
+        // A reference is taken only as given, and only a horizontal one.
+        FailureCase{"SrsPartOfAName",
+                    {"DATA", "-o", "DIR/x.txt", "--srs", "foo"},
+                    2,
+                    "tarnwick2xl: The map's spatial reference 'foo' names no reference PROJ "
+                    "knows"},
+        FailureCase{"SrsNameOfSeveralReferences",
+                    {"DATA", "-o", "DIR/x.txt", "--srs", "AT_MGI / Austria GK"},
+                    2,
+                    "'AT_MGI / Austria GK' is ambiguous: 3 references have that name"},
+        FailureCase{"SrsVertical",
+                    {"DATA", "-o", "DIR/x.txt", "--srs", "EPSG:5714"},
+                    2,
+                    "is 'MSL height' (EPSG:5714), a vertical reference"},
+        FailureCase{"SrsGeocentric",
+                    {"DATA", "-o", "DIR/x.txt", "--srs", "EPSG:4978"},
+                    2,
+                    "a geocentric reference"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Tarnwick2xl, AFailedExportLeadsWithItsReasonOnOneLineThenTheReport) {

@@ -31,10 +31,11 @@ class DesktopHostTest : public ::testing::Test {
 protected:
     // A session over the datasets, with the boxes, the Save As answer, the recorder and the
     // opening of workbooks faked.
-    int Start(std::vector<std::string> datasets, bool openDialog = false) {
+    int Start(std::vector<std::string> datasets, bool openDialog = false, std::string srs = "") {
         DesktopOptions options;
         options.datasets = std::move(datasets);
         options.openDialog = openDialog;
+        options.srs = std::move(srs);
         DesktopHooks hooks;
         hooks.adjustPlatform = [this](PlatformServices& services) {
             services.messageBox = messages;
@@ -82,6 +83,16 @@ TEST_F(DesktopHostTest, ADatasetThatCannotBeOpenedIsToldInABoxAndGivesStatus2) {
     ASSERT_EQ(messages->shown.size(), 1u);
     EXPECT_EQ(messages->shown[0].title, kHostTitle);
     EXPECT_NE(messages->shown[0].prompt.find(missing), std::string::npos)
+        << messages->shown[0].prompt;
+    EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(DesktopHostTest, AReferenceTakenFromPartOfANameIsRefusedWithStatus2) {
+    EXPECT_EQ(Start({RoadsDataset(folder)}, false, "foo"), kExitDatasetError);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].prompt.rfind(
+                  "The map's spatial reference 'foo' names no reference PROJ knows", 0),
+              0u)
         << messages->shown[0].prompt;
     EXPECT_FALSE(Window().isVisible());
 }
@@ -144,6 +155,9 @@ TEST_F(DesktopHostTest, SelectionByAttributeShowsItsCountAndAllowsSelectedFeatur
 
     Window().SelectWhere(*roads, "name ===");
     ASSERT_EQ(messages->shown.size(), 1u) << "GDAL's refusal is told";
+    EXPECT_EQ(messages->shown[0].prompt.rfind("The filter 'name ===' is refused: ", 0), 0u)
+        << messages->shown[0].prompt;
+    EXPECT_NE(messages->shown[0].prompt.find("syntax error"), std::string::npos);
     EXPECT_EQ(Window().Contents().topLevelItem(0)->text(2), "2") << "the selection stays";
 
     ASSERT_TRUE(ChooseLayerAsUser(ExportDialogInstance(), "roads"));
