@@ -83,12 +83,21 @@ void AddLine(FeatureLines& lines, std::string_view utf8) {
     lines.Add(bytes);
 }
 
+// The element's own attribute names (a single point's stand as text inside it, but a reader
+// takes them as names all the same); no field may take one of them.
+const std::vector<std::string> kOwnAttributes{"id",  "Area", "Perimeter", "CentroidX", "CentroidY",
+                                              "Lng", "Lat",  "PointZ",    "PointM"};
+
 class XmlLines final : public FeatureWriter {
 public:
     XmlLines(ITextOutput& output, const ExportPlan& plan) : output_(output) {
         // Field names are made into XML names once, not for every element.
+        std::vector<std::string> fields;
         for (const PlannedField& field : plan.fields) {
-            names_.push_back(' ' + XmlName(field.text) + '=');
+            fields.push_back(field.text);
+        }
+        for (const std::string& name : XmlAttributeNames(fields, kOwnAttributes)) {
+            names_.push_back(' ' + name + '=');
         }
     }
 

@@ -65,4 +65,8 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings);
 // The index of the field of that name, or else of that alias name; -1 when there is none.
 int32_t FieldIndexOf(IFields& fields, const std::string& text);
 
+// The field of a field-list entry that has `entriesBefore` entries of the same text before it:
+// the next listed field of that alias name, or FieldIndexOf the text when there are no more.
+int32_t ListedFieldIndexOf(IFields& fields, const std::string& text, int32_t entriesBefore);
+
 } // namespace tarnwick

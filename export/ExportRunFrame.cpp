@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -179,6 +180,22 @@ int32_t FieldIndexOf(IFields& fields, const std::string& text) {
     return index;
 }
 
+int32_t ListedFieldIndexOf(IFields& fields, const std::string& text, int32_t entriesBefore) {
+    if (entriesBefore > 0) {
+        // The list shows the listed fields' alias names in field order, so fields of one name
+        // (two DBF columns without a name, say) are entries of one text: the n-th is the n-th.
+        int32_t seen = 0;
+        for (int32_t i = 0; i < fields.FieldCount(); ++i) {
+            auto field = fields.Field(i);
+            if (field->Type() <= field_type::kOID && field->AliasName() == text &&
+                seen++ == entriesBefore) {
+                return i;
+            }
+        }
+    }
+    return FieldIndexOf(fields, text);
+}
+
 ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
     ExportPlan plan;
     plan.kind = dialog.CurrentLayerKind();
@@ -200,10 +217,12 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
     const auto fields = Required(featureClass).Fields();
     plan.identifier = {dialog.CboIdentifierField.text,
                        FieldIndexOf(Required(fields), dialog.CboIdentifierField.text)};
+    std::unordered_map<std::string, int32_t> entriesBefore;
     for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
+        const std::string& text = dialog.LstFields.List(i);
+        const int32_t sameTextBefore = entriesBefore[text]++;
         if (dialog.LstFields.Selected(i)) {
-            plan.fields.push_back(
-                {dialog.LstFields.List(i), FieldIndexOf(*fields, dialog.LstFields.List(i))});
+            plan.fields.push_back({text, ListedFieldIndexOf(*fields, text, sameTextBefore)});
         }
     }
 

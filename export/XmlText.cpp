@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -297,6 +299,70 @@ std::string XmlName(std::string_view utf8) {
         }
     }
     return out;
+}
+
+namespace {
+
+bool IsReservedByXml(std::string_view name) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return name.size() >= 3 && lower(name[0]) == 'x' && lower(name[1]) == 'm' &&
+           lower(name[2]) == 'l';
+}
+
+// The name with its first `count` characters that stand as themselves escaped as well; none when
+// it has fewer such characters.
+std::optional<std::string> EscapedFurther(std::string_view name, size_t count) {
+    std::string out;
+    size_t i = 0;
+    size_t escaped = 0;
+    while (i < name.size()) {
+        size_t length = 0;
+        if (name[i] == '_' && ReadNameEscape(name, i, length) != kInvalid) {
+            out.append(name.substr(i, length));
+            i += length;
+            continue;
+        }
+        const size_t start = i;
+        const char32_t cp = DecodeNext(name, i);
+        if (escaped < count) {
+            AppendNameEscape(out, cp);
+            ++escaped;
+        } else {
+            out.append(name.substr(start, i - start));
+        }
+    }
+    if (escaped < count) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> XmlAttributeNames(const std::vector<std::string>& fieldNames,
+                                           const std::vector<std::string>& taken) {
+    std::unordered_set<std::string> used(taken.begin(), taken.end());
+    auto free = [&](const std::string& name) {
+        return !IsReservedByXml(name) && used.count(name) == 0;
+    };
+    auto firstFree = [&](const std::string& base) {
+        std::optional<std::string> name = base;
+        for (size_t count = 1; name && !free(*name); ++count) {
+            name = EscapedFurther(base, count);
+        }
+        return name;
+    };
+    std::vector<std::string> names;
+    names.reserve(fieldNames.size());
+    for (const std::string& field : fieldNames) {
+        std::optional<std::string> name = firstFree(XmlName(field));
+        for (int suffix = 2; !name; ++suffix) {
+            name = firstFree(XmlName(field + "_" + std::to_string(suffix)));
+        }
+        used.insert(*name);
+        names.push_back(*name);
+    }
+    return names;
 }
 
 std::string XmlNameDecode(std::string_view name) {

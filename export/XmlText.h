@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -19,6 +20,15 @@ void AppendXmlEscaped(std::string& out, std::string_view utf8);
 // becomes _x005F_. The colon is escaped too, because namespace-aware readers take it for a prefix.
 // An empty name becomes "_"; invalid UTF-8 and surrogates become U+FFFD, escaped.
 std::string XmlName(std::string_view utf8);
+
+// The attribute names of fields on one element, in order: each field's XmlName, made unique
+// against the element's own attributes (`taken`), against the names XML reserves (xmlns, and any
+// beginning with "xml" in any letter case) and against the fields before it, by escaping its
+// characters one more at a time from the first; XmlNameDecode still gives the field's name. A
+// name that occurs more often than its escapes can tell apart is written with "_2", "_3", ...
+// after it.
+std::vector<std::string> XmlAttributeNames(const std::vector<std::string>& fieldNames,
+                                           const std::vector<std::string>& taken);
 
 // The inverse of XmlName: every _xHHHH_ and _xHHHHHHHH_ replaced by its character.
 std::string XmlNameDecode(std::string_view name);

@@ -167,6 +167,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlNameRoundTrip,
                                                   "1 \"Name\" <&>:\t名前 😀 _x0020_ \xEF\xBF\xBF"}),
                          CaseName<NameCase>);
 
+struct AttributeNamesCase {
+    const char* name;
+    std::vector<std::string> fields;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const AttributeNamesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XmlAttributeNamesCases : public testing::TestWithParam<AttributeNamesCase> {};
+
+TEST_P(XmlAttributeNamesCases, AreUniqueAndDecodeToTheFieldNames) {
+    const AttributeNamesCase& c = GetParam();
+    const auto names = XmlAttributeNames(c.fields, {"id", "Area"});
+    EXPECT_EQ(names, c.expected);
+    // The field's name, or with a number after it; an empty name is written "_".
+    for (size_t i = 0; i < names.size() && i < c.fields.size(); ++i) {
+        const std::string decoded = XmlNameDecode(names[i]);
+        const std::string field = c.fields[i].empty() ? "_" : c.fields[i];
+        EXPECT_TRUE(decoded == field || decoded.rfind(c.fields[i] + "_", 0) == 0) << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlAttributeNamesCases,
+    testing::Values(
+        AttributeNamesCase{"FreeNamesAsThey", {"NAME", "ID", "area"}, {"NAME", "ID", "area"}},
+        AttributeNamesCase{
+            "TakenNamesFirstCharacterEscaped", {"id", "Area"}, {"_x0069_d", "_x0041_rea"}},
+        AttributeNamesCase{"ReservedByXmlInAnyCase",
+                           {"xmlns", "XMLdata", "xMl", "xm"},
+                           {"_x0078_mlns", "_x0058_MLdata", "_x0078_Ml", "xm"}},
+        AttributeNamesCase{"RepeatsOneMoreCharacterEscapedEachTime",
+                           {"ab", "ab", "ab"},
+                           {"ab", "_x0061_b", "_x0061__x0062_"}},
+        AttributeNamesCase{"AnEscapedNameIsEscapedFurtherPastItsEscapes",
+                           {"1st", "1st"},
+                           {"_x0031_st", "_x0031__x0073_t"}},
+        AttributeNamesCase{"EmptyAndUnderscore", {"", "_"}, {"_", "_x005F_"}},
+        AttributeNamesCase{"MoreRepeatsThanEscapesGetANumber",
+                           {"", "", "", ""},
+                           {"_", "_x005F_", "_2", "_x005F_2"}},
+        AttributeNamesCase{"NumberedNamesStayClearOfXmlToo",
+                           {"xml", "xml", "xml", "xml", "xml"},
+                           {"_x0078_ml", "_x0078__x006D_l", "_x0078__x006D__x006C_", "_x0078_ml_2",
+                            "_x0078__x006D_l_2"}}),
+    CaseName<AttributeNamesCase>);
+
 class Windows1251Cases : public testing::TestWithParam<TextCase> {};
 
 TEST_P(Windows1251Cases, ConvertsOrReferences) {

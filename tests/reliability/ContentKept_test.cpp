@@ -1,6 +1,6 @@
 // What the source holds reaches the file as it is, end to end through the command-line host and
 // judged by the independent readers: identifiers that look like numbers stay texts on every
-// workbook row.
+// workbook row; every field keeps its value under an attribute name of its own in XML.
 
 #include "EndToEnd.h"
 
@@ -46,6 +46,86 @@ TEST_P(IdentifiersOnVertexRows, StayTheTextsTheLayerStores) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, IdentifiersOnVertexRows, ::testing::Values("xls", "xlsx"),
                          [](const auto& param) { return std::string(param.param); });
+
+// Every attribute of the first element, as "NAME<TAB>VALUE" with the names decoded; the file
+// must be well-formed to both readers.
+std::vector<std::string> FirstElement(EndToEnd& test, const std::string& path) {
+    const Outcome lint = Shell("xmllint --noout " + Quote(path), test.Path("lint.txt"));
+    EXPECT_TRUE(EndedWith(lint, {0})) << ReadFile(path);
+    std::vector<std::string> attributes;
+    for (const std::string& line : test.ReadBack("xml", path)) {
+        if (line.rfind("0\t", 0) == 0) {
+            attributes.push_back(line.substr(2));
+        }
+    }
+    return attributes;
+}
+
+std::string Attribute(const std::string& name, const std::string& value) {
+    return TextValue(name) + "\t" + TextValue(value);
+}
+
+class XmlAttributeNames : public EndToEnd {};
+
+// Properties named like the element's own attributes, like each other once escaped ("" and "_"),
+// and like the names XML reserves; a GeoJSON "id" is the everyday one.
+TEST_F(XmlAttributeNames, AreUniqueSoEveryFieldKeepsItsValue) {
+    const std::string data = FromGeoJson("lakes.gpkg", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"id":"p1","Area":"a","Perimeter":"p","CentroidX":"x",
+ "CentroidY":"y","Lng":"lng","Lat":"lat","PointZ":"z","PointM":"m","":"empty","_":"under",
+ "xmlns":"ns","XMLdata":"d"},
+ "geometry":{"type":"Polygon","coordinates":[[[0,0],[2,0],[2,2],[0,0]]]}}]})",
+                                         "lakes");
+    const std::string target = Path("lakes.xml");
+    const Outcome run = Run({data, "-o", target, "--area", "--perimeter", "--centroid",
+                             "--vertices", "--all-fields", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto attributes = FirstElement(*this, target);
+    ASSERT_EQ(attributes.size(), 5u + 1 + 13) << "id, the measures, fid and the properties";
+    EXPECT_TRUE(Holds(attributes, Attribute("id", "1")));
+    EXPECT_TRUE(Holds(attributes, Attribute("Area", "2")));
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"id", "p1"},
+             {"Area", "a"},
+             {"Perimeter", "p"},
+             {"CentroidX", "x"},
+             {"CentroidY", "y"},
+             {"Lng", "lng"},
+             {"Lat", "lat"},
+             {"PointZ", "z"},
+             {"PointM", "m"},
+             {"_", "empty"}, // an empty name is written "_"
+             {"_", "under"},
+             {"xmlns", "ns"},
+             {"XMLdata", "d"}}) {
+        EXPECT_TRUE(Holds(attributes, Attribute(name, value))) << name << "=" << value;
+    }
+}
+
+// Two DBF columns without a name: two fields of one name, each with its own value.
+TEST_F(XmlAttributeNames, FieldsOfOneNameEachKeepTheirOwnValue) {
+    const std::string shapefile =
+        FromGeoJson("pipes.shp", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"A":"first","B":"second"},
+ "geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})",
+                    "pipes");
+    Python("import sys\n"
+           "with open(sys.argv[1], 'r+b') as dbf:\n"
+           "    for column in range(2):\n"
+           "        dbf.seek(32 + 32 * column)\n"
+           "        dbf.write(bytes(11))\n",
+           {Path("pipes.dbf")});
+    const std::string target = Path("pipes.xml");
+    Outcome run = Run({shapefile, "-o", target, "--all-fields", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto attributes = FirstElement(*this, target);
+    EXPECT_TRUE(Holds(attributes, Attribute("_", "first")));
+    EXPECT_TRUE(Holds(attributes, Attribute("_", "second")));
+
+    run = Run({shapefile, "-o", Path("pipes.txt"), "--all-fields", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(ReadFile(Path("pipes.txt")), "ID\tFID\t\t\r\n0\t0\tfirst\tsecond\r\n");
+}
 
 } // namespace
 } // namespace tarnwick::reliability
