@@ -23,6 +23,7 @@ packages=(
     qgis libqgis-dev                          # the QGIS host, its libraries and headers (plug-in)
     python3-qgis                              # drives real QGIS in the plug-in check (/usr/bin/python3)
     time                                      # /usr/bin/time: wall, CPU and peak memory in bench/export.sh
+    postgresql-15-postgis-3                   # a PostGIS server the source tests start of their own
 )
 
 missing=()

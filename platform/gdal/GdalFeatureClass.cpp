@@ -39,6 +39,15 @@ int32_t FirstShapeType(GdalLayerReaders& readers, const GdalLayerInfo& info) {
     }
 }
 
+// A driver that reads through GDAL's file layer and offers no transactions reads a file;
+// database drivers and SQLite's concurrent writers fail one test or the other.
+bool CountsAreStable(GDALDataset& dataset) {
+    GDALDriver* driver = dataset.GetDriver();
+    return driver != nullptr && CPLTestBool(CSLFetchNameValueDef(driver->GetMetadata(),
+                                                                 GDAL_DCAP_VIRTUALIO, "NO")) &&
+           !dataset.TestCapability(ODsCTransactions);
+}
+
 } // namespace
 
 std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
@@ -51,6 +60,7 @@ std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
     info->layerName = layer.GetName();
     info->layerIndex = layerIndex;
     info->spatialReference = std::move(sr);
+    info->countsAreStable = CountsAreStable(*dataset);
     {
         GdalErrorCollector errors;
         info->fields = std::make_shared<GdalFields>(*layer.GetLayerDefn(), layer.GetFIDColumn());

@@ -15,8 +15,8 @@ GdalFeatureCursor::GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info,
 
 void GdalFeatureCursor::CheckNothingWasSkipped() {
     OGRLayer& layer = lease_.Layer();
-    if (layer.GetAttrQueryString() != nullptr || layer.GetSpatialFilter() != nullptr ||
-        !layer.TestCapability(OLCFastFeatureCount)) {
+    if (!info_->countsAreStable || layer.GetAttrQueryString() != nullptr ||
+        layer.GetSpatialFilter() != nullptr || !layer.TestCapability(OLCFastFeatureCount)) {
         return;
     }
     GdalErrorCollector errors;

@@ -18,7 +18,7 @@ public:
 
     // Gives the handle back at the end. A failure GDAL reports while reading raises
     // kMapDataError naming the dataset, the layer and the feature, and so does an end reached
-    // before the count of an unfiltered layer.
+    // before the count of an unfiltered layer whose counts are stable.
     std::shared_ptr<IFeature> NextFeature() override;
 
 private:

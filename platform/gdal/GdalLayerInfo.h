@@ -20,6 +20,9 @@ struct GdalLayerInfo {
     // None when the layer has no spatial reference; shared so that projections can compare it.
     std::shared_ptr<ISpatialReference> spatialReference;
     std::shared_ptr<GdalFields> fields;
+    // Whether a count taken after a read still counts what the read saw: true of files no one
+    // else writes to while we read, not of databases, which count in a new snapshot.
+    bool countsAreStable = false;
 
     // "layer 'roads' of 'data/map.gpkg'", for messages.
     std::string Describe() const { return "layer '" + layerName + "' of '" + datasetShown + "'"; }

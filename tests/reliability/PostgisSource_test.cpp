@@ -1,0 +1,267 @@
+// A layer in a real PostgreSQL with PostGIS, through the command-line host: both connection
+// forms, every output format equal to the same layer read from a GeoPackage, server-side
+// filters, tables of every kind, a table someone is editing, and a server that goes away.
+// One server for the whole program.
+
+#include "EndToEnd.h"
+#include "tests/support/LocalServers.h"
+#include "tests/support/PostgisServer.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace tarnwick::reliability {
+namespace {
+
+using testing::PostgisServer;
+
+const std::string kParcels = std::string(PROJECT_DIR) + "/examples/parcels.gpkg";
+
+class Server : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server = PostgisServer::Start(reason);
+        if (!server) {
+            return;
+        }
+        try {
+            server->Load(kParcels, "parcels", "-lco FID=fid -preserve_fid");
+            server->Sql("CREATE SCHEMA survey AUTHORIZATION analyst");
+            server->Load(kParcels, "survey.parcels", "-lco FID=fid -preserve_fid");
+            server->Sql("CREATE TABLE nokey AS SELECT * FROM parcels ORDER BY fid;"
+                        "ALTER TABLE nokey OWNER TO analyst;"
+                        "CREATE VIEW parcels_view AS SELECT * FROM parcels ORDER BY fid;"
+                        "ALTER VIEW parcels_view OWNER TO analyst");
+        } catch (const std::exception& e) {
+            reason = e.what();
+            server.reset();
+        }
+    }
+    void TearDown() override { server.reset(); }
+
+    std::unique_ptr<PostgisServer> server;
+    std::string reason;
+};
+
+// Started before the first test and stopped after the last.
+Server* const gServer = static_cast<Server*>(::testing::AddGlobalTestEnvironment(new Server()));
+
+class Postgis : public EndToEnd {
+public:
+    void SetUp() override {
+        if (!gServer->server) {
+            GTEST_SKIP() << "no PostgreSQL server with PostGIS could be started: "
+                         << gServer->reason;
+        }
+        EndToEnd::SetUp();
+    }
+    PostgisServer& Db() { return *gServer->server; }
+
+    // Exports and asserts success; the output's path.
+    std::string Export(const std::string& source, const std::string& output,
+                       std::vector<std::string> options) {
+        std::vector<std::string> arguments{source, "-o", Path(output), "-q", "--force"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Outcome run = Run(arguments);
+        EXPECT_TRUE(EndedWith(run, {0})) << source;
+        return Path(output);
+    }
+    // What an independent reader makes of an output; the bytes themselves for text.
+    std::string Content(const std::string& format, const std::string& path) {
+        if (format == "txt") {
+            return ReadFile(path);
+        }
+        std::string joined;
+        for (const auto& line : ReadBack(format, path)) {
+            joined += line + "\n";
+        }
+        return joined;
+    }
+};
+
+const std::vector<std::string> kEverything = {
+    "--srs", "EPSG:3857", "--area", "--perimeter", "--centroid", "--vertices", "--all-fields"};
+// For tables whose object identifiers differ from the GeoPackage's.
+const std::vector<std::string> kByCode = {
+    "--srs", "EPSG:3857", "--id",    "code",    "--perimeter", "--area",     "--field",
+    "name",  "--field",   "area_ha", "--field", "surveyed",    "--centroid", "--vertices"};
+
+TEST_F(Postgis, OpensInBothConnectionFormsAndListsWithoutThePassword) {
+    for (const std::string& source : {Db().Connection(), Db().Url()}) {
+        const Outcome list = Run({source, "--list"});
+        ASSERT_TRUE(EndedWith(list, {0})) << source;
+        EXPECT_NE(list.out.find("parcels  (group gis)  Polygon  7 features"), std::string::npos)
+            << list.out;
+        EXPECT_NE(list.out.find("survey.parcels  (group gis)"), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find("parcels_view  (group gis)"), std::string::npos) << list.out;
+        EXPECT_EQ(list.out.find(PostgisServer::kPassword), std::string::npos) << list.out;
+    }
+}
+
+TEST_F(Postgis, TablesOptionChoosesTheTableAndItsGeometryColumn) {
+    const Outcome list = Run({Db().Connection("tables=survey.parcels(geom)"), "--list"});
+    ASSERT_TRUE(EndedWith(list, {0}));
+    EXPECT_EQ(list.out.substr(list.out.find('\n') + 1, 36), "survey.parcels  Polygon  7 features\n")
+        << list.out;
+    EXPECT_EQ(list.out.find("parcels_view"), std::string::npos) << list.out;
+}
+
+class PostgisFormats : public Postgis, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PostgisFormats, ExportEqualsTheSameLayerReadFromAGeoPackage) {
+    const std::string format = GetParam();
+    const std::string fromFile = Export(kParcels, "file." + format, kEverything);
+    const std::string fromDb =
+        Export(Db().Connection("tables=parcels"), "db." + format, kEverything);
+    const std::string expected = Content(format, fromFile);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(Content(format, fromDb), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PostgisFormats, ::testing::Values("txt", "xml", "xls", "xlsx"));
+
+TEST_F(Postgis, SchemaQualifiedTableViewAndTableWithoutKeyExportAsTheGeoPackage) {
+    const std::string expected = ReadFile(Export(kParcels, "file.txt", kByCode));
+    for (const std::string table : {"survey.parcels", "parcels_view", "nokey"}) {
+        const std::string fromDb =
+            Export(Db().Connection("tables=" + table), table + ".txt", kByCode);
+        EXPECT_EQ(ReadFile(fromDb), expected) << table;
+    }
+}
+
+// The lines of a one-line-a-feature text export, header first.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(Postgis, WhereTakesPostgisFunctionsAndBoundingBoxes) {
+    const std::vector<std::string> options = {"--id", "code", "--area", "--field", "name"};
+    const auto all = Lines(ReadFile(Export(kParcels, "all.txt", options)));
+    ASSERT_EQ(all.size(), 8u);
+
+    // Independent figures: the parcels' areas in square degrees, as the tool's own export of
+    // the GeoPackage gives them, and their envelopes as GDAL's Python binding reads them.
+    std::vector<std::string> large{all[0]};
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (std::stod(all[i].substr(all[i].find('\t') + 1)) > 1.2e-6) {
+            large.push_back(all[i]);
+        }
+    }
+    ASSERT_GT(large.size(), 1u);
+    ASSERT_LT(large.size(), all.size());
+    const std::string where = "ST_Area(geom) > 1.2e-6";
+    auto byArea = Export(Db().Connection("tables=parcels"), "area.txt",
+                         {"--id", "code", "--area", "--field", "name", "--where", where});
+    EXPECT_EQ(Lines(ReadFile(byArea)), large);
+
+    const std::string box = "9.1000, 45.4000, 9.1020, 45.4010";
+    const std::string inBox = Python(R"(
+import sys
+from osgeo import ogr
+dataset = ogr.Open(sys.argv[1])
+layer = dataset.GetLayer(0)
+x0, y0, x1, y1 = [float(v) for v in sys.argv[2].split(",")]
+for f in layer:
+    if f.GetGeometryRef() is None:
+        continue
+    minx, maxx, miny, maxy = f.GetGeometryRef().GetEnvelope()
+    if minx <= x1 and maxx >= x0 and miny <= y1 and maxy >= y0:
+        print(f.GetField("code"))
+)",
+                                     {kParcels, box});
+    std::vector<std::string> expected{all[0]};
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (inBox.find(all[i].substr(0, all[i].find('\t')) + "\n") != std::string::npos) {
+            expected.push_back(all[i]);
+        }
+    }
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_LT(expected.size(), all.size());
+    auto byBox = Export(Db().Connection("tables=parcels"), "box.txt",
+                        {"--id", "code", "--area", "--field", "name", "--where",
+                         "geom && ST_MakeEnvelope(" + box + ", 4326)"});
+    EXPECT_EQ(Lines(ReadFile(byBox)), expected);
+}
+
+TEST_F(Postgis, ExportOfATableSomeoneIsEditingSucceeds) {
+    // Every row read makes another session insert and commit a row, as an editor would while
+    // the export runs; the export holds the rows of its own snapshot.
+    Db().Sql("CREATE TABLE IF NOT EXISTS edited AS SELECT * FROM parcels ORDER BY fid;"
+             "ALTER TABLE edited OWNER TO analyst;"
+             "CREATE OR REPLACE FUNCTION someone_inserts() RETURNS boolean LANGUAGE sql AS $$"
+             " SELECT dblink_exec('host=127.0.0.1 port=" +
+             std::to_string(Db().Port()) +
+             " dbname=gis user=analyst password=" + PostgisServer::kPassword +
+             "', 'INSERT INTO edited SELECT * FROM parcels LIMIT 1') IS NOT NULL $$;"
+             "CREATE OR REPLACE VIEW being_edited AS SELECT * FROM edited WHERE "
+             "someone_inserts();"
+             "ALTER VIEW being_edited OWNER TO analyst");
+    const Outcome run = Run({Db().Connection("tables=being_edited"), "-o", Path("live.txt"), "-q",
+                             "--id", "code", "--area"});
+    EXPECT_TRUE(EndedWith(run, {0}));
+    const size_t rows = Lines(ReadFile(Path("live.txt"))).size();
+    EXPECT_GE(rows, 8u);
+    EXPECT_GT(std::stoi(Db().Sql("SELECT count(*) FROM edited")), static_cast<int>(rows));
+    Db().Sql("DROP VIEW being_edited; DROP TABLE edited");
+}
+
+class PostgisStopped : public Postgis, public ::testing::WithParamInterface<const char*> {
+public:
+    void TearDown() override {
+        if (gServer->server) {
+            EXPECT_TRUE(Db().Restart());
+        }
+        Postgis::TearDown();
+    }
+};
+
+TEST_P(PostgisStopped, MidExportFailsKeepsTheOldOutputAndHidesThePassword) {
+    // Rows that come slowly to a cursor, so that the server can be stopped while they are
+    // read; counted at once.
+    Db().Sql("CREATE OR REPLACE VIEW slow AS SELECT p.* FROM parcels p, generate_series(1, 300) g"
+             " WHERE CASE WHEN current_query() LIKE 'FETCH%' THEN pg_sleep(0.002) IS NOT NULL"
+             " ELSE true END;"
+             "ALTER VIEW slow OWNER TO analyst");
+    const std::string output = Path(std::string("out.") + GetParam());
+    WriteFile(output, "the earlier export");
+    std::thread stopper([&] {
+        // Stop once the export's cursor is being read.
+        for (int i = 0; i < 300; ++i) {
+            if (Db().Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = 'analyst' AND "
+                         "state = 'active' AND query LIKE 'FETCH%'") != "0\n") {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Db().StopNow();
+    });
+    const Outcome run = Run({Db().Connection("tables=slow"), "-o", output, "-q", "--force", "--id",
+                             "code", "--vertices"});
+    stopper.join();
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_EQ(ReadFile(output), "the earlier export");
+    EXPECT_EQ(run.err.find(PostgisServer::kPassword), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dbname=gis user=analyst password=*** tables=slow"), std::string::npos)
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PostgisStopped, ::testing::Values("xls", "xlsx"));
+
+TEST_F(Postgis, WrongPasswordIsRefusedWithoutShowingIt) {
+    const Outcome run = Run({"PG:host=127.0.0.1 port=" + std::to_string(Db().Port()) +
+                                 " dbname=gis user=analyst password='not it'",
+                             "--list"});
+    EXPECT_TRUE(EndedWith(run, {2}));
+    EXPECT_NE(run.err.find("password='***'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not it"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace tarnwick::reliability
