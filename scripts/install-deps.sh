@@ -16,6 +16,7 @@ packages=(
     python3-openpyxl                          # independent .xlsx reader in the tests
     libreoffice-calc-nogui                    # independent reader of both workbook formats
     libxml2-utils                             # xmllint, independent XML reader in the tests
+    poppler-utils                             # pdftotext: what LibreOffice prints of a workbook
     sqlite3                                   # damages GeoPackages for the reliability tests
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kSource = "Range";
 constexpr std::string_view kDateFormat = "m/d/yyyy";
 constexpr std::string_view kDateTimeFormat = "m/d/yyyy h:mm";
-constexpr std::string_view kTimeFormat = "h:mm:ss";
 constexpr std::size_t kMaxFormatLength = 255;
 
 std::string Where(const CellAddress& at) {
@@ -75,12 +74,6 @@ void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) 
     cell.payload = book.strings.Intern(text);
 }
 
-std::string TimeText(const Date& date) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", date.hour, date.minute, date.second);
-    return buffer;
-}
-
 void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {
     auto& cells = book.sheets[at.sheet].cells;
     const Cell* existing = cells.Find(at.row, at.column);
@@ -111,18 +104,6 @@ void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {
         return;
     }
     SetFormatIfGeneral(book, cell, dateFormat);
-}
-
-// Decimals of a fixed format such as 0.00, or none for any other code.
-std::optional<int> FixedDecimals(std::string_view code) {
-    if (code == "0") {
-        return 0;
-    }
-    if (code.size() < 3 || code.substr(0, 2) != "0." ||
-        code.find_first_not_of('0', 2) != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return static_cast<int>(code.size() - 2);
 }
 
 } // namespace
@@ -217,18 +198,8 @@ std::string DisplayedText(const WorkbookModel& book, const SheetCells& cells, co
     case CellKind::Number:
         break;
     }
-    const double value = cells.Number(cell);
-    const std::string& code = book.styles.Format(book.styles.At(cell.style).numberFormat);
-    if (IsDateFormat(code) && value >= 0 && value < 2958466) {
-        const Date date = SerialToDate(value);
-        return code == kTimeFormat ? TimeText(date) : DateText(date);
-    }
-    if (auto decimals = FixedDecimals(code)) {
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.*f", *decimals, value);
-        return buffer;
-    }
-    return GeneralNumberText(value);
+    return ShownNumberText(cells.Number(cell),
+                           book.styles.Format(book.styles.At(cell.style).numberFormat));
 }
 
 } // namespace tarnwick::sheet

@@ -1,16 +1,21 @@
 #include "platform/sheet/ColumnFit.h"
 
+#include "platform/sheet/CellStyle.h"
+#include "platform/sheet/DateSerial.h"
 #include "platform/sheet/Utf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace tarnwick::sheet {
 
 namespace {
 
-constexpr std::size_t kGeneralWidth = 11;
+constexpr int kGeneralDigits = 15;
+// 2^53: from here on a double no longer holds every whole number.
+constexpr double kExactWholeNumbers = 9007199254740992.0;
 
 // Advance widths of printable ASCII in the default sans-serif font, in 1/1000 em.
 constexpr int kAsciiWidths[95] = {
@@ -51,20 +56,39 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// 1.23456789012346E+017: the mantissa's zeros trimmed, the exponent of three digits, the widest
+// form readers give it.
 std::string Scientific(double value) {
-    for (int digits = 5; digits >= 0; --digits) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.*E", digits, value);
-        std::string text(buffer);
-        const auto e = text.find('E');
-        std::string mantissa = Trimmed(text.substr(0, e));
-        std::string exponent = text.substr(e); // E+05: at least two digits, as shown
-        text = mantissa + exponent;
-        if (text.size() <= kGeneralWidth) {
-            return text;
-        }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*E", kGeneralDigits - 1, value);
+    std::string text(buffer);
+    const auto e = text.find('E');
+    const std::string digits = text.substr(e + 2);
+    // Appended piece by piece: g++ 12 warns falsely about the chained form.
+    std::string shown = Trimmed(text.substr(0, e));
+    shown += 'E';
+    shown += text[e + 1];
+    shown.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+    shown += digits;
+    return shown;
+}
+
+std::string Fixed(double value, int exponent) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, kGeneralDigits - 1 - exponent), value);
+    return Trimmed(buffer);
+}
+
+// Decimals of a fixed format such as 0.00, or none for any other code.
+std::optional<int> FixedDecimals(std::string_view code) {
+    if (code == "0") {
+        return 0;
     }
-    return "#";
+    if (code.size() < 3 || code.substr(0, 2) != "0." ||
+        code.find_first_not_of('0', 2) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return static_cast<int>(code.size() - 2);
 }
 
 } // namespace
@@ -73,25 +97,25 @@ std::string GeneralNumberText(double value) {
     if (value == 0) {
         return "0";
     }
-    const double magnitude = std::fabs(value);
-    const int integerDigits = std::max(1, static_cast<int>(std::floor(std::log10(magnitude))) + 1);
-    const std::size_t sign = value < 0 ? 1 : 0;
-    if (integerDigits + sign <= kGeneralWidth && magnitude >= 1e-9) {
-        for (int decimals = std::max(0, static_cast<int>(kGeneralWidth - 1) - integerDigits);
-             decimals >= 0; --decimals) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-            std::string text = Trimmed(buffer);
-            if (text.size() <= kGeneralWidth) {
-                const bool lostAll = text == "0" || text == "-0";
-                if (!lostAll && magnitude >= 1e-4) {
-                    return text;
-                }
-                break;
-            }
-        }
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "NaN" : (value < 0 ? "-INF" : "INF");
     }
-    return Scientific(value);
+    const double magnitude = std::fabs(value);
+    if (magnitude < kExactWholeNumbers && value == std::trunc(value)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        return Fixed(value, exponent);
+    }
+    std::string scientific = Scientific(value);
+    if (magnitude < 1e-4 && exponent >= -9) {
+        std::string fixed = Fixed(value, exponent);
+        return fixed.size() > scientific.size() ? fixed : scientific;
+    }
+    return scientific;
 }
 
 std::string DateText(const Date& date) {
@@ -103,6 +127,33 @@ std::string DateText(const Date& date) {
                       date.hour, date.minute);
     }
     return buffer;
+}
+
+std::string TimeText(const Date& date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", date.hour, date.minute, date.second);
+    return buffer;
+}
+
+std::string ShownNumberText(double value, std::string_view formatCode) {
+    if (IsDateFormat(formatCode) && value >= 0 && value < 2958466) {
+        const Date date = SerialToDate(value);
+        return formatCode == kTimeFormat ? TimeText(date) : DateText(date);
+    }
+    if (auto decimals = FixedDecimals(formatCode)) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", *decimals, value);
+        return buffer;
+    }
+    return GeneralNumberText(value);
+}
+
+double ShownWidth(std::string_view text, bool bold) {
+    return TextWidth(text, bold);
+}
+
+double ShownWidth(double number, std::string_view formatCode, bool bold) {
+    return TextWidth(ShownNumberText(number, formatCode), bold);
 }
 
 double TextWidth(std::string_view utf8, bool bold) {

@@ -3,6 +3,7 @@
 
 #include "tests/support/TabDelimited.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,62 @@ TEST_F(Tarnwick2xl, WorkbookOpensInAnIndependentReader) {
         Shell("/usr/bin/python3 -c \"import xlrd; s = xlrd.open_workbook('" + Path("p.xls") +
               "').sheet_by_index(0); print(s.nrows, s.row_values(1))\"");
     EXPECT_EQ(read.out, "4 ['007', 1.0, '007', 'Озеро', 1.5]\n") << read.err;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Columns are wide enough for their numbers as a spreadsheet shows them. LibreOffice judges: its
+// text of each cell "as shown" is the number in a column wide enough; its PDF of the sheet shows
+// what the fitted column holds, which must be the same, with no ### and no exponent standing in
+// for digits that did not fit.
+TEST_F(Tarnwick2xl, WorkbookColumnsShowEveryNumberInFull) {
+    const std::string data = Dataset("big.gpkg", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"code":"A1"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,8.3],[0,8.3],[0,0]]]}},
+{"type":"Feature","properties":{"code":"B2"},"geometry":{"type":"Polygon","coordinates":[[[20,20],[20.001,20],[20.001,20.001],[20,20]]]}},
+{"type":"Feature","properties":{"code":"C3"},"geometry":{"type":"Polygon","coordinates":[[[-120,-40],[-100,-40],[-100,-30],[-120,-30],[-120,-40]]]}}]})",
+                                     "big");
+    std::string books;
+    for (const char* extension : {"xls", "xlsx"}) {
+        const std::string book = Path(std::string(extension) + "." + extension);
+        const auto run = Run({data, "-o", book, "--srs", "EPSG:6933", "--id", "code", "--area",
+                              "--perimeter", "--centroid", "-q"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        books += " " + Quote(book);
+    }
+    const std::string soffice = "HOME=" + Quote(dir.string()) +
+                                " soffice -env:UserInstallation=file://" + dir.string() +
+                                "/profile --headless";
+    for (const std::string filter :
+         {"csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,true", "pdf"}) {
+        const auto converted = Shell(soffice + " --convert-to " + Quote(filter) + " --outdir " +
+                                     Quote(Path("shown")) + books);
+        ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
+    }
+    for (const char* extension : {"xls", "xlsx"}) {
+        SCOPED_TRACE(extension);
+        const std::string shown = Path("shown/") + extension;
+        const auto cells = Lines(ReadFile(shown + ".csv"));
+        ASSERT_EQ(cells.size(), 4u);
+        const auto printed = Shell("pdftotext -layout " + Quote(shown + ".pdf") + " -");
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        const auto words = Words(printed.out);
+        EXPECT_EQ(printed.out.find("#"), std::string::npos) << printed.out;
+        for (const auto& row : cells) {
+            for (const auto& cell : row) {
+                EXPECT_NE(std::find(words.begin(), words.end(), cell), words.end())
+                    << "'" << cell << "' is not shown whole:\n"
+                    << printed.out;
+            }
+        }
+        EXPECT_EQ(cells[1][1].find('E'), std::string::npos) << "an area of 10^12 in full";
+    }
 }
 
 TEST_F(Tarnwick2xl, ExistingOutputNeedsForce) {
