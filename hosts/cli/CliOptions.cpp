@@ -1,7 +1,10 @@
 #include "hosts/cli/CliOptions.h"
 
+#include "platform/posix/AvailableCores.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 
 namespace tarnwick::cli {
@@ -37,6 +40,8 @@ const char* const kUsage =
     "                          name; default: that of the first layer that has one\n"
     "  --force                 overwrite an existing OUTPUT\n"
     "  -q, --quiet             no progress display\n"
+    "  --threads N             read, project and format on N threads (default: the cores\n"
+    "                          available, at most 8); 1 runs on one thread\n"
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
     "  -h, --help              this text\n"
     "  --version               the version\n"
@@ -53,7 +58,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// More threads than this only add handles and memory.
+constexpr int kMaxThreads = 256;
+
 } // namespace
+
+int ExportThreads(const CliOptions& options) {
+    if (options.threads) {
+        return *options.threads;
+    }
+    return std::clamp(posix::AvailableCores(), 1, kDefaultThreadLimit);
+}
 
 OutputFormat FormatFromExtension(const std::string& path) {
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
@@ -131,6 +146,16 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.srs = value();
         } else if (argument == "--force") {
             options.force = true;
+        } else if (argument == "--threads") {
+            const std::string& text = value();
+            int threads = 0;
+            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), threads);
+            if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
+                threads < 1 || threads > kMaxThreads) {
+                throw UsageError("--threads takes a whole number from 1 to " +
+                                 std::to_string(kMaxThreads) + ", not '" + text + "'");
+            }
+            options.threads = threads;
         } else if (argument == "-q" || argument == "--quiet") {
             options.quiet = true;
         } else if (argument.size() > 1 && argument[0] == '-') {

@@ -31,6 +31,8 @@ struct CliOptions {
     std::string srs;
     bool force = false;
     bool quiet = false;
+    // None: the cores available, at most kDefaultThreadLimit.
+    std::optional<int> threads;
 };
 
 // A command line that does not make sense; the host prints it with the usage and exits 2.
@@ -38,6 +40,11 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+inline constexpr int kDefaultThreadLimit = 8;
+
+// The threads an export runs on: the option, else the cores available up to the limit.
+int ExportThreads(const CliOptions& options);
 
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments);
 

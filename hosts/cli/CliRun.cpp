@@ -291,6 +291,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         platform.services.createExcelApplication = [rows] {
             return CountingApplication(sheet::CreateSheetApplication(), rows);
         };
+        platform.services.exportThreads = ExportThreads(options);
         InstallPlatform(platform.services);
 
         auto command = CreateObject(identity::kProgId);

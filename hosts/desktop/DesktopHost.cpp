@@ -6,6 +6,7 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/SecretMask.h"
+#include "platform/posix/AvailableCores.h"
 #include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int DesktopSession::Start() {
         {.sheetEvents = {.saved =
                              [open = hooks_.openWorkbook](const std::string& path) { open(path); }},
          .saveFolder = [folder = DataFolder(options_.datasets)] { return folder; }});
+    services.exportThreads = posix::AvailableCores();
     if (hooks_.adjustPlatform) {
         hooks_.adjustPlatform(services);
     }

@@ -3,6 +3,7 @@
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
 #include "hosts/qgis/HostPlatform.h"
+#include "platform/posix/AvailableCores.h"
 #include "platform/qt/QtWindowSystem.h"
 
 #include <qgisinterface.h>
@@ -25,6 +26,7 @@ void TarnwickPlugin::initGui() {
     }
     previous_ = Platform();
     PlatformServices services = MakeQgisPlatform(iface_->messageBar());
+    services.exportThreads = posix::AvailableCores();
     auto& windows = static_cast<qt::QtWindowSystem&>(*services.windowSystem);
     const WindowHandle mainWindow = windows.RegisterWindow(iface_->mainWindow());
     InstallPlatform(std::move(services));

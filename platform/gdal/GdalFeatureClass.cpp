@@ -48,6 +48,17 @@ bool CountsAreStable(GDALDataset& dataset) {
            !dataset.TestCapability(ODsCTransactions);
 }
 
+std::string QuotedIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
 } // namespace
 
 std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
@@ -95,6 +106,52 @@ int64_t GdalFeatureClass::CountWhere(const std::string& where) {
               "Cannot count the features of " + info_->Describe() + ": " + errors.Message());
     }
     return count;
+}
+
+int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
+    GdalLayerReaders::Lease lease = readers_->Acquire("");
+    GDALDataset& dataset = *lease.Dataset();
+    OGRLayer& layer = lease.Layer();
+    const char* driver = dataset.GetDriverName();
+    const std::string fidColumn = layer.GetFIDColumn();
+    if (featuresPerRange <= 0 || driver == nullptr || std::string(driver) != "GPKG" ||
+        fidColumn.empty()) {
+        return 0;
+    }
+    GdalErrorCollector errors;
+    const std::string column = QuotedIdentifier(fidColumn);
+    const std::string sql = "SELECT MIN(" + column + "), MAX(" + column + "), COUNT(*) FROM " +
+                            QuotedIdentifier(layer.GetName());
+    OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (result == nullptr) {
+        return 0; // a walk reads it as well
+    }
+    OgrFeaturePtr row(result->GetNextFeature());
+    int64_t first = 0;
+    int64_t last = -1;
+    int64_t count = 0;
+    if (row && row->IsFieldSetAndNotNull(0) && row->IsFieldSetAndNotNull(1)) {
+        first = row->GetFieldAsInteger64(0);
+        last = row->GetFieldAsInteger64(1);
+        count = row->GetFieldAsInteger64(2);
+    }
+    row.reset();
+    dataset.ReleaseResultSet(result);
+    // IDs spread far apart would make most ranges empty.
+    if (count <= 0 || last < first || (last - first) / 4 > count) {
+        return 0;
+    }
+    rangeColumn_ = column;
+    rangeFirst_ = first;
+    rangeWidth_ = featuresPerRange;
+    return (last - first) / featuresPerRange + 1;
+}
+
+std::shared_ptr<IFeatureCursor> GdalFeatureClass::SearchRange(int64_t index) {
+    const int64_t low = rangeFirst_ + index * rangeWidth_;
+    const int64_t high = low + rangeWidth_ - 1;
+    return SearchWhere(rangeColumn_ + " BETWEEN " + std::to_string(low) + " AND " +
+                       std::to_string(high));
 }
 
 } // namespace tarnwick::gdal

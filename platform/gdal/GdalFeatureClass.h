@@ -3,6 +3,7 @@
 // its features.
 
 #include "platform/IFeatureClass.h"
+#include "platform/IFeatureRanges.h"
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalFeatureCursor.h"
 #include "platform/gdal/GdalLayerInfo.h"
@@ -14,7 +15,7 @@
 
 namespace tarnwick::gdal {
 
-class GdalFeatureClass final : public IFeatureClass {
+class GdalFeatureClass final : public IFeatureClass, public IFeatureRanges {
 public:
     // The layer of that index in the open dataset. A layer of unknown geometry type takes the
     // kind of its first feature with a non-empty geometry, or none; reading it may raise
@@ -38,11 +39,19 @@ public:
     // Raises kMapDataError when OGR refuses the filter or cannot count.
     int64_t CountWhere(const std::string& where);
 
+    // Ranges of feature IDs where the driver reads an ID range as fast as a walk, in the order
+    // a walk gives: GeoPackage tables, whose walk follows the row ID. Elsewhere none.
+    int64_t RangeCount(int64_t featuresPerRange) override;
+    std::shared_ptr<IFeatureCursor> SearchRange(int64_t index) override;
+
     const GdalLayerInfo& Info() const { return *info_; }
 
 private:
     std::shared_ptr<const GdalLayerInfo> info_;
     std::shared_ptr<GdalLayerReaders> readers_;
+    std::string rangeColumn_; // the FID column, quoted
+    int64_t rangeFirst_ = 0;
+    int64_t rangeWidth_ = 0;
 };
 
 } // namespace tarnwick::gdal

@@ -56,13 +56,25 @@ GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
     return Handle{std::move(dataset), layer};
 }
 
-GdalLayerReaders::Lease GdalLayerReaders::Acquire(const std::string& where) {
+void GdalLayerReaders::Return(Handle handle) {
+    std::lock_guard<std::mutex> lock(idleLock_);
+    idle_.push_back(std::move(handle));
+}
+
+GdalLayerReaders::Handle GdalLayerReaders::TakeIdle() {
+    std::lock_guard<std::mutex> lock(idleLock_);
     Handle handle;
-    if (idle_.empty()) {
-        handle = OpenAnother();
-    } else {
+    if (!idle_.empty()) {
         handle = std::move(idle_.back());
         idle_.pop_back();
+    }
+    return handle;
+}
+
+GdalLayerReaders::Lease GdalLayerReaders::Acquire(const std::string& where) {
+    Handle handle = TakeIdle();
+    if (handle.layer == nullptr) {
+        handle = OpenAnother();
     }
     Lease lease;
     lease.owner_ = shared_from_this();

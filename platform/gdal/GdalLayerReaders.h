@@ -1,12 +1,14 @@
 #pragma once
 // Handles on one OGR layer, one for each reader at a time. An OGR layer has a single reading
 // position and attribute filter, so two cursors, or a count during a walk, must not share one:
-// a reader takes a free handle, or opens the dataset once more when all are taken.
+// a reader takes a free handle, or opens the dataset once more when all are taken. Readers on
+// several threads may take and give back handles at the same time.
 
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalLayerInfo.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,9 +52,11 @@ private:
         OGRLayer* layer = nullptr;
     };
     Handle OpenAnother();
-    void Return(Handle handle) { idle_.push_back(std::move(handle)); }
+    void Return(Handle handle);
+    Handle TakeIdle();
 
     std::shared_ptr<const GdalLayerInfo> info_;
+    std::mutex idleLock_;
     std::vector<Handle> idle_;
 };
 

@@ -26,11 +26,23 @@ TEST(CliOptions, WrongUsageIsAUsageError) {
                                                {"a.gpkg", "-o"},
                                                {"a.gpkg", "-o", "x", "--bogus"},
                                                {"a.gpkg", "-o", "x", "--kind", "circle"},
-                                               {"a.gpkg", "-o", "x", "--format", "pdf"}}) {
+                                               {"a.gpkg", "-o", "x", "--format", "pdf"},
+                                               {"a.gpkg", "-o", "x", "--threads", "0"},
+                                               {"a.gpkg", "-o", "x", "--threads", "2x"},
+                                               {"a.gpkg", "-o", "x", "--threads", "-3"},
+                                               {"a.gpkg", "-o", "x", "--threads", "99999"}}) {
         EXPECT_THROW(ParseCommandLine(arguments), UsageError);
     }
     EXPECT_NO_THROW(ParseCommandLine({"--help"}));
     EXPECT_NO_THROW(ParseCommandLine({"a.gpkg", "--list"}));
+}
+
+TEST(CliOptions, ThreadsAreTheOptionElseTheCoresUpToTheLimit) {
+    EXPECT_EQ(ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "1"})), 1);
+    EXPECT_EQ(ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "12"})), 12);
+    const int byDefault = ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x"}));
+    EXPECT_GE(byDefault, 1);
+    EXPECT_LE(byDefault, kDefaultThreadLimit);
 }
 
 TEST(CliOptions, ExtensionChoosesTheOutput) {

@@ -1,0 +1,128 @@
+// End to end over a GeoPackage, which the workers read as ranges of feature IDs, each on its own
+// handle: any number of threads writes the bytes one thread writes, and a feature the map has no
+// shape for fails the run with the same report whatever the number of threads.
+
+#include "tests/reliability/EndToEnd.h"
+
+#include <ostream>
+#include <sstream>
+
+namespace tarnwick::reliability {
+namespace {
+
+struct ParallelCase {
+    const char* kind; // Point, LineString or Polygon
+    const char* extension;
+    bool vertices;
+    bool failing;
+};
+
+void PrintTo(const ParallelCase& c, std::ostream* os) {
+    *os << c.kind << "_" << c.extension << (c.vertices ? "_vertices" : "")
+        << (c.failing ? "_failing" : "");
+}
+
+// Enough features for several ranges per worker; feature 701 is a collection when failing.
+constexpr int kFeatures = 1300;
+constexpr int kFailing = 700;
+
+std::string Coordinates(const std::string& kind, int i) {
+    std::ostringstream text;
+    const double x = -10 + (i % 97) * 0.2;
+    const double y = 40 + (i / 97) * 0.1;
+    if (kind == "Point") {
+        text << "[" << x << "," << y << "]";
+        return text.str();
+    }
+    text << "[";
+    const int count = 3 + i % 5;
+    for (int v = 0; v < count; ++v) {
+        text << (v ? "," : "") << "[" << x + v * 0.01 << "," << y + (v % 2) * 0.01 << "]";
+    }
+    if (kind == "Polygon") {
+        text << ",[" << x << "," << y << "]]";
+        return "[" + text.str() + "]";
+    }
+    return text.str() + "]";
+}
+
+std::string Layer(const std::string& kind, bool failing) {
+    std::ostringstream json;
+    json << R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < kFeatures; ++i) {
+        json << (i ? "," : "") << R"({"type":"Feature","properties":{"code":")" << i % 37
+             << R"(","name":"n\u00e9 )" << i << R"("},"geometry":)";
+        if (failing && i == kFailing) {
+            json << R"({"type":"GeometryCollection","geometries":[{"type":"Point",)"
+                 << R"("coordinates":[1,2]}]})";
+        } else {
+            json << R"({"type":")" << kind << R"(","coordinates":)" << Coordinates(kind, i) << "}";
+        }
+        json << "}";
+    }
+    json << "]}";
+    return json.str();
+}
+
+class ParallelExport : public EndToEnd, public ::testing::WithParamInterface<ParallelCase> {};
+
+TEST_P(ParallelExport, AnyNumberOfThreadsWritesWhatOneThreadWrites) {
+    const ParallelCase c = GetParam();
+    const std::string dataset =
+        FromGeoJson("layer.gpkg", Layer(c.kind, c.failing), "layer", "-f GPKG");
+    auto run = [&](const std::string& threads) {
+        const std::string output = Path("out" + threads + "." + c.extension);
+        std::vector<std::string> arguments = {
+            dataset,       "-o",         output,         "--srs",     "EPSG:3857", "--area",
+            "--perimeter", "--centroid", "--all-fields", "--threads", threads};
+        if (c.vertices) {
+            arguments.push_back("--vertices");
+        }
+        Outcome outcome = Run(arguments);
+        outcome.out = ReadFile(output);
+        // The report names the output; the two runs write to two files.
+        std::string err = outcome.err;
+        for (size_t at = err.find(output); at != std::string::npos; at = err.find(output)) {
+            err.replace(at, output.size(), "OUTPUT");
+        }
+        outcome.err = err;
+        return outcome;
+    };
+    const Outcome one = run("1");
+    ASSERT_TRUE(EndedWith(one, {c.failing ? 1 : 0})) << Describe(one);
+    if (c.failing) {
+        EXPECT_NE(one.err.find("feature 701"), std::string::npos) << one.err;
+    } else {
+        EXPECT_FALSE(one.out.empty());
+    }
+    for (const char* threads : {"3", "8"}) {
+        const Outcome several = run(threads);
+        EXPECT_EQ(several.status, one.status) << threads << " threads";
+        EXPECT_EQ(several.err, one.err) << threads << " threads";
+        EXPECT_TRUE(several.out == one.out) << threads << " threads: the files differ";
+    }
+}
+
+std::vector<ParallelCase> Cases() {
+    std::vector<ParallelCase> cases;
+    for (const char* kind : {"Point", "LineString", "Polygon"}) {
+        for (const char* extension : {"txt", "xml", "xls"}) {
+            for (bool failing : {false, true}) {
+                cases.push_back({kind, extension, true, failing});
+            }
+        }
+    }
+    cases.push_back({"Polygon", "txt", false, false});
+    cases.push_back({"Polygon", "xml", false, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsWritersAndFailure, ParallelExport, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ParallelCase>& param) {
+                             std::ostringstream name;
+                             PrintTo(param.param, &name);
+                             return name.str();
+                         });
+
+} // namespace
+} // namespace tarnwick::reliability
