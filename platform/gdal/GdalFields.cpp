@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/ObjectIdName.h"
 #include "platform/gdal/GdalErrorCollector.h"
 
 #include <cpl_string.h>
@@ -10,7 +11,15 @@
 namespace tarnwick::gdal {
 
 GdalFields::GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn) {
-    const std::string oidName = fidColumn.empty() ? "FID" : fidColumn;
+    std::vector<std::string> taken;
+    for (int i = 0; i < definition.GetFieldCount(); ++i) {
+        const OGRFieldDefn& field = *definition.GetFieldDefn(i);
+        taken.push_back(field.GetNameRef());
+        if (const char* alternative = field.GetAlternativeNameRef(); alternative != nullptr) {
+            taken.push_back(alternative);
+        }
+    }
+    const std::string oidName = ObjectIdName(fidColumn, taken);
     fields_.push_back(std::make_shared<DescribedField>(oidName, oidName, field_type::kOID));
     names_.push_back(oidName);
     kinds_.push_back(ValueKind::ObjectId);

@@ -1,6 +1,7 @@
 #pragma once
 // The fields of an OGR layer as the map shows them: the object ID field first, named after the
-// layer's FID column ("FID" where the format has none), then OGR's attribute fields in order.
+// layer's FID column ("FID" where the format has none, "FID_1" or further where an attribute
+// field has that name), then OGR's attribute fields in order.
 
 #include "platform/DescribedField.h"
 #include "platform/IFeatureClass.h"

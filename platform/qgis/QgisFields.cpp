@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/ObjectIdName.h"
 #include "platform/qgis/QgisSource.h"
 
 #include <algorithm>
@@ -48,7 +49,13 @@ QgisFields::QgisFields(const QgsVectorLayer& layer) {
         fields_.push_back(std::make_shared<DescribedField>(
             field.name().toStdString(), field.displayName().toStdString(), field_type::kOID));
     } else {
-        fields_.push_back(std::make_shared<DescribedField>("fid", "fid", field_type::kOID));
+        std::vector<std::string> taken;
+        for (int i = 0; i < fields.count(); ++i) {
+            taken.push_back(fields.at(i).name().toStdString());
+            taken.push_back(fields.at(i).displayName().toStdString());
+        }
+        const std::string name = ObjectIdName("", taken);
+        fields_.push_back(std::make_shared<DescribedField>(name, name, field_type::kOID));
     }
     columns_.push_back({ValueKind::ObjectId, -1});
     for (int i = 0; i < fields.count(); ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 // The fields of a vector layer as the map shows them: the object ID field first, named after the
-// provider's primary key where it is one integer field ("fid" otherwise), then the layer's other
-// fields in order, joined and virtual ones included. Alias names are the layer's aliases, or the
-// names where there is none.
+// provider's primary key where it is one integer field ("FID" otherwise, or "FID_1" and further
+// where a field of the layer has that name), then the layer's other fields in order, joined and
+// virtual ones included. Alias names are the layer's aliases, or the names where there is none.
 
 #include "platform/DescribedField.h"
 #include "platform/IFeatureClass.h"

@@ -1,6 +1,7 @@
 // What the source holds reaches the file as it is, end to end through the command-line host and
 // judged by the independent readers: identifiers that look like numbers stay texts on every
-// workbook row; every field keeps its value under an attribute name of its own in XML.
+// workbook row; every field keeps its value under an attribute name of its own in XML; a real
+// attribute named FID is exported, and so are the object IDs, under a name apart.
 
 #include "EndToEnd.h"
 
@@ -125,6 +126,32 @@ TEST_F(XmlAttributeNames, FieldsOfOneNameEachKeepTheirOwnValue) {
     run = Run({shapefile, "-o", Path("pipes.txt"), "--all-fields", "-q"});
     ASSERT_TRUE(EndedWith(run, {0}));
     EXPECT_EQ(ReadFile(Path("pipes.txt")), "ID\tFID\t\t\r\n0\t0\tfirst\tsecond\r\n");
+}
+
+// A shapefile's DBF with a column FID of its own, and the object ID field the map adds.
+class FidAttribute : public EndToEnd {
+public:
+    std::string Wells() {
+        return FromGeoJson("wells.shp", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"FID":77,"fid_1":"x"},"geometry":{"type":"Point","coordinates":[5,45]}},
+{"type":"Feature","properties":{"FID":88,"fid_1":"y"},"geometry":{"type":"Point","coordinates":[6,46]}}]})",
+                           "wells");
+    }
+};
+
+TEST_F(FidAttribute, IsExportedAndTheObjectIdsUnderANameNoAttributeHas) {
+    const std::string data = Wells();
+    Outcome run = Run({data, "-o", Path("fid.txt"), "--id", "FID", "--field", "FID", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(ReadFile(Path("fid.txt")), "ID\tFID\r\n77\t77\r\n88\t88\r\n");
+
+    run = Run({data, "--list"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_NE(run.out.find("    FID_2 (object ID"), std::string::npos) << run.out;
+
+    run = Run({data, "-o", Path("all.txt"), "--all-fields", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(ReadFile(Path("all.txt")), "ID\tFID_2\tFID\tfid_1\r\n0\t0\t77\tx\r\n1\t1\t88\ty\r\n");
 }
 
 } // namespace

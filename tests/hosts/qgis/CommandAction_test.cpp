@@ -101,7 +101,7 @@ TEST_F(CommandActionTest, TriggerOpensTheDialogModelessOwnedByTheMainWindow) {
         EXPECT_EQ(dialog.CboPolygonLayer.items, names) << "layer kind " << kind;
     }
     dialog.ChooseLayerItem(0);
-    EXPECT_EQ(dialog.CboIdentifierField.items, std::vector<std::string>{"fid"});
+    EXPECT_EQ(dialog.CboIdentifierField.items, std::vector<std::string>{"FID"});
     EXPECT_FALSE(dialog.OptSelectedFeatures.enabled) << "nothing is selected";
 
     dialog.CmdCancel_Click();

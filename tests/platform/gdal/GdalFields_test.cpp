@@ -41,6 +41,20 @@ TEST_F(GdalFieldsTest, NamesTheObjectIdFieldFidWhereTheFormatHasNoColumn) {
     EXPECT_EQ(fields.Field(0)->Name(), "FID");
 }
 
+TEST_F(GdalFieldsTest, NamesTheObjectIdApartFromEveryAttributesNameAndAlias) {
+    OGRFieldDefn fid("fid", OFTInteger);
+    definition_->AddFieldDefn(&fid);
+    OGRFieldDefn aliased("code", OFTString);
+    aliased.SetAlternativeName("FID_1");
+    definition_->AddFieldDefn(&aliased);
+    for (const char* column : {"", "FID", "Road number"}) {
+        GdalFields fields(*definition_, column);
+        EXPECT_EQ(fields.Field(0)->Name(), "FID_2") << column;
+        EXPECT_EQ(fields.FindField("FID"), 3) << column;
+    }
+    EXPECT_EQ(GdalFields(*definition_, "ogc_fid").Field(0)->Name(), "ogc_fid");
+}
+
 TEST_F(GdalFieldsTest, TakesAliasNamesFromAlternativeNamesElseTheNames) {
     GdalFields fields(*definition_, "");
     EXPECT_EQ(fields.Field(1)->AliasName(), "Road number");

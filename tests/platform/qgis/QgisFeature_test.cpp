@@ -98,12 +98,26 @@ TEST(QgisFeature, SmallIntegersByProviderTypeNameBinaryAndOtherTypesAsText) {
     ASSERT_TRUE(layer->dataProvider()->addFeature(feature));
 
     QgisFeatureClass featureClass(*layer);
-    EXPECT_EQ(FieldList(*featureClass.Fields()), "fid/fid:6, s/s:0, b/b:8, t/t:12");
+    EXPECT_EQ(FieldList(*featureClass.Fields()), "FID/FID:6, s/s:0, b/b:8, t/t:12");
     auto read = featureClass.Search(nullptr, false)->NextFeature();
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Value(1), FieldValue(int16_t{-7}));
     EXPECT_EQ(read->Value(2), FieldValue(std::string("cafe")));
     EXPECT_EQ(read->Value(3), FieldValue(std::string("10:11:12")));
+}
+
+// A shapefile's column FID, in the OGR provider: its values are not the feature ids.
+TEST(QgisFeature, AFieldNamedFidIsFoundAndTheObjectIdIsNamedApart) {
+    auto layer = testing::MemoryLayer("Point?crs=EPSG:4326&field=fid:integer&field=FID_1:string",
+                                      "wells", {{"POINT (5 45)", {77, "x"}}});
+    QgisFeatureClass featureClass(*layer);
+    auto fields = featureClass.Fields();
+    EXPECT_EQ(FieldList(*fields), "FID_2/FID_2:6, fid/fid:1, FID_1/FID_1:4");
+    EXPECT_EQ(fields->FindField("FID"), 1);
+    EXPECT_EQ(fields->FindField("fid_2"), 0);
+    auto read = featureClass.Search(nullptr, false)->NextFeature();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value(1), FieldValue(int32_t{77}));
 }
 
 } // namespace
