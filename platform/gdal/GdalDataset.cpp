@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gdal_priv.h>
 #include <mutex>
+#include <set>
 
 namespace tarnwick::gdal {
 
@@ -47,6 +48,37 @@ std::string DatabaseNameOf(const std::string& connection) {
     return name;
 }
 
+// GDAL opens a shapefile whose .dbf it cannot read (a header cut short or damaged) as one
+// without attributes, and says nothing: every attribute column would vanish from the export.
+void RefuseUnreadAttributeTables(GDALDataset& dataset, const std::string& path) {
+    GDALDriver* driver = dataset.GetDriver();
+    if (driver == nullptr || !EQUAL(driver->GetDescription(), "ESRI Shapefile")) {
+        return;
+    }
+    char** files = dataset.GetFileList();
+    std::set<std::string> read;
+    for (char** file = files; file != nullptr && *file != nullptr; ++file) {
+        read.insert(*file);
+    }
+    CSLDestroy(files);
+    for (const std::string& file : read) {
+        if (!EQUAL(CPLGetExtension(file.c_str()), "shp")) {
+            continue;
+        }
+        for (const char* extension : {"dbf", "DBF"}) {
+            const std::string table = CPLResetExtension(file.c_str(), extension);
+            VSIStatBufL status;
+            if (read.count(table) == 0 && VSIStatL(table.c_str(), &status) == 0) {
+                Raise(errors::kDatasetOpenError, kGdalSource,
+                      "Cannot open dataset '" + MaskSecrets(path) + "': its attribute table '" +
+                          MaskSecrets(table) +
+                          "' cannot be read (its header is damaged or cut short), and every "
+                          "attribute would be lost");
+            }
+        }
+    }
+}
+
 } // namespace
 
 DatasetPtr OpenDataset(const std::string& path) {
@@ -58,6 +90,7 @@ DatasetPtr OpenDataset(const std::string& path) {
         reason = errors.Message();
     }
     if (vector && vector->GetLayerCount() > 0) {
+        RefuseUnreadAttributeTables(*vector, path);
         return vector;
     }
     {

@@ -43,8 +43,8 @@ int32_t FirstShapeType(GdalLayerReaders& readers, const GdalLayerInfo& info) {
 // database drivers and SQLite's concurrent writers fail one test or the other.
 bool CountsAreStable(GDALDataset& dataset) {
     GDALDriver* driver = dataset.GetDriver();
-    return driver != nullptr && CPLTestBool(CSLFetchNameValueDef(driver->GetMetadata(),
-                                                                 GDAL_DCAP_VIRTUALIO, "NO")) &&
+    return driver != nullptr &&
+           CPLTestBool(CSLFetchNameValueDef(driver->GetMetadata(), GDAL_DCAP_VIRTUALIO, "NO")) &&
            !dataset.TestCapability(ODsCTransactions);
 }
 
@@ -57,6 +57,24 @@ std::string QuotedIdentifier(const std::string& name) {
         }
     }
     return quoted + '"';
+}
+
+// A CSV layer takes its geometry from a column named WKT, or _WKT and the geometry's name.
+int GeometryTextField(GDALDataset& dataset, OGRLayer& layer) {
+    GDALDriver* driver = dataset.GetDriver();
+    OGRFeatureDefn& definition = *layer.GetLayerDefn();
+    if (driver == nullptr || !EQUAL(driver->GetDescription(), "CSV") ||
+        definition.GetGeomFieldCount() == 0) {
+        return -1;
+    }
+    const std::string geometryName = definition.GetGeomFieldDefn(0)->GetNameRef();
+    for (int i = 0; i < definition.GetFieldCount(); ++i) {
+        const char* name = definition.GetFieldDefn(i)->GetNameRef();
+        if (EQUAL(name, "WKT") || EQUAL(name, ("_WKT" + geometryName).c_str())) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -72,6 +90,7 @@ std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
     info->layerIndex = layerIndex;
     info->spatialReference = std::move(sr);
     info->countsAreStable = CountsAreStable(*dataset);
+    info->geometryTextField = GeometryTextField(*dataset, layer);
     {
         GdalErrorCollector errors;
         info->fields = std::make_shared<GdalFields>(*layer.GetLayerDefn(), layer.GetFIDColumn());

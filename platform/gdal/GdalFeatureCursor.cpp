@@ -31,6 +31,24 @@ void GdalFeatureCursor::CheckNothingWasSkipped() {
     }
 }
 
+void GdalFeatureCursor::CheckGeometryTextWasRead(const OGRFeature& feature) {
+    const int field = info_->geometryTextField;
+    if (field < 0 || feature.GetGeometryRef() != nullptr || !feature.IsFieldSetAndNotNull(field)) {
+        return;
+    }
+    // GDAL gives a row whose geometry text it cannot parse no geometry, and says nothing: a
+    // file cut inside its last row would be exported as done.
+    const std::string text = feature.GetFieldAsString(field);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return;
+    }
+    lease_.Release();
+    Raise(errors::kMapDataError, kGdalSource,
+          "Cannot read feature " + std::to_string(feature.GetFID()) + " of " + info_->Describe() +
+              ": its geometry text '" + (text.size() > 60 ? text.substr(0, 60) + "..." : text) +
+              "' is not a whole geometry; the file may be cut short or damaged");
+}
+
 std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
     if (!lease_) {
         return nullptr;
@@ -53,6 +71,7 @@ std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
         lease_.Release();
         return nullptr;
     }
+    CheckGeometryTextWasRead(*feature);
     ++delivered_;
     started_ = true;
     lastFid_ = feature->GetFID();

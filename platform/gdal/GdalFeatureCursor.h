@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class OGRFeature;
+
 namespace tarnwick::gdal {
 
 class GdalFeatureCursor final : public IFeatureCursor, public ICursor {
@@ -18,11 +20,13 @@ public:
 
     // Gives the handle back at the end. A failure GDAL reports while reading raises
     // kMapDataError naming the dataset, the layer and the feature, and so does an end reached
-    // before the count of an unfiltered layer whose counts are stable.
+    // before the count of an unfiltered layer whose counts are stable, and a CSV row whose
+    // geometry text cannot be read.
     std::shared_ptr<IFeature> NextFeature() override;
 
 private:
     void CheckNothingWasSkipped();
+    void CheckGeometryTextWasRead(const OGRFeature& feature);
 
     std::shared_ptr<const GdalLayerInfo> info_;
     GdalLayerReaders::Lease lease_;

@@ -23,6 +23,8 @@ struct GdalLayerInfo {
     // Whether a count taken after a read still counts what the read saw: true of files no one
     // else writes to while we read, not of databases, which count in a new snapshot.
     bool countsAreStable = false;
+    // The OGR field a CSV layer reads its geometry from as text, or -1.
+    int geometryTextField = -1;
 
     // "layer 'roads' of 'data/map.gpkg'", for messages.
     std::string Describe() const { return "layer '" + layerName + "' of '" + datasetShown + "'"; }

@@ -151,6 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                        return shp;
                    },
                    kEverything},
+        DamageCase{"DbfCutInsideItsHeader",
+                   [](DamagedData& test) {
+                       // Inside the field descriptors: GDAL drops every attribute column.
+                       const std::string shp = test.Shapefile();
+                       fs::resize_file(test.Path("roads.dbf"), 50);
+                       return shp;
+                   },
+                   kEverything},
+        DamageCase{"CsvCutInItsLastRow",
+                   [](DamagedData& test) {
+                       const std::string path = test.Path("roads.csv");
+                       WriteFile(path, "WKT,name\n\"LINESTRING (0 0,1 1,2 0)\",High Street\n"
+                                       "\"LINESTRING (3 3,4 4)\",Mill Lane\n"
+                                       "\"LINESTRING (5 5,6 6,7");
+                       return path;
+                   },
+                   kEverything},
         DamageCase{"GeoPackageWithCorruptGeometryBlobs",
                    [](DamagedData& test) {
                        const std::string gpkg = test.GeoPackage();

@@ -15,7 +15,7 @@ namespace tarnwick::testing {
 
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;
-    FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
+    FILE* pipe = popen(("(" + command + ") 2>&1 </dev/null").c_str(), "r");
     if (pipe == nullptr) {
         return result;
     }
