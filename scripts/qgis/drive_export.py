@@ -12,8 +12,8 @@ import traceback
 
 from qgis.core import QgsProject
 from qgis.PyQt.QtCore import QMetaObject, Qt, QTimer
-from qgis.PyQt.QtWidgets import (QAction, QApplication, QCheckBox, QComboBox, QDialog,
-                                 QDialogButtonBox, QLineEdit,
+from qgis.PyQt.QtWidgets import (QAbstractButton, QAction, QApplication, QCheckBox, QComboBox,
+                                 QDialog, QDialogButtonBox, QLabel, QLineEdit, QWidget,
                                  QFileDialog, QListWidget, QMessageBox, QPushButton,
                                  QRadioButton, QToolBar)
 from qgis.utils import iface
@@ -98,12 +98,28 @@ def open_dialog():
     state["action"].trigger()
 
 
+def check_captions_fit(form):
+    """Each caption fits its control in QGIS's own font, style and style sheet."""
+    for widget in form.findChildren(QWidget):
+        text = widget.text() if isinstance(widget, (QAbstractButton, QLabel)) else ""
+        if not text:
+            continue
+        if isinstance(widget, QPushButton):
+            needed = widget.fontMetrics().horizontalAdvance(text.replace("&", ""))
+        else:
+            needed = widget.sizeHint().width()
+        check(widget.width() >= needed,
+              f"{widget.objectName()} ({text!r}) is {widget.width()} px wide, its caption needs "
+              f"{needed}")
+
+
 def check_dialog_and_fill_it():
     form = dialog()
     if not check(form is not None and form.isVisible(), "a click opens the dialog"):
         raise RuntimeError("no dialog")
     check(form.parentWidget() is main_window(), "the dialog is owned by the main window")
     check(not form.isModal(), "the dialog is modeless")
+    check_captions_fit(form)
     control(QRadioButton, "opLayerType(0)").click()
     check(items("CboPolygonLayer") == ["wells", "sensors"], "point layers come from the group")
     control(QRadioButton, "opLayerType(1)").click()
