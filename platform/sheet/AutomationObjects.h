@@ -15,13 +15,14 @@ namespace tarnwick::sheet {
 struct ApplicationState {
     bool visible = false;
     SheetEvents events;
+    SheetSettings settings;
     std::vector<std::shared_ptr<WorkbookModel>> workbooks;
 };
 
 class StandInApplication : public excel::IApplication,
                            public std::enable_shared_from_this<StandInApplication> {
 public:
-    explicit StandInApplication(SheetEvents events);
+    StandInApplication(SheetEvents events, SheetSettings settings);
     std::shared_ptr<excel::IWorkbooks> Workbooks() override;
     void SetVisible(bool visible, int32_t locale) override;
     bool Visible() override;

@@ -170,7 +170,9 @@ void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,
 
 void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
     auto& cells = book.sheets[sheet].cells;
-    double widest = -1;
+    const auto& spooled = book.sheets[sheet].spooledWidest;
+    const auto spooledWidest = spooled.find(column);
+    double widest = spooledWidest != spooled.end() ? spooledWidest->second : -1;
     for (int32_t row = 1; row <= cells.LastRow(); ++row) {
         const auto rowCells = cells.Row(row);
         if (column > static_cast<int32_t>(rowCells.size())) {

@@ -5,6 +5,7 @@
 #include "platform/sheet/AutomationObjects.h"
 #include "platform/sheet/CellEditing.h"
 #include "platform/sheet/GroupedNumber.h"
+#include "platform/sheet/RowWindow.h"
 #include "platform/sheet/WorkbookSaving.h"
 
 namespace tarnwick::sheet {
@@ -16,9 +17,10 @@ constexpr int32_t kExclusive = 3;
 
 } // namespace
 
-StandInApplication::StandInApplication(SheetEvents events)
+StandInApplication::StandInApplication(SheetEvents events, SheetSettings settings)
     : state_(std::make_shared<ApplicationState>()) {
     state_->events = std::move(events);
+    state_->settings = settings;
 }
 
 std::shared_ptr<excel::IWorkbooks> StandInApplication::Workbooks() {
@@ -35,6 +37,8 @@ bool StandInApplication::Visible() {
 
 std::shared_ptr<excel::IWorkbook> Workbooks::Add(int32_t) {
     auto book = std::make_shared<WorkbookModel>();
+    const unsigned threads = application_->State()->settings.deflateThreads;
+    book->deflateThreads = threads == 0 ? DefaultDeflateThreads() : threads;
     application_->State()->workbooks.push_back(book);
     return std::make_shared<Workbook>(application_, std::move(book));
 }
@@ -64,11 +68,13 @@ void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t) 
 
 std::shared_ptr<excel::IRange> Worksheet::Cells(int32_t row, int32_t column) {
     CheckAddress(row, column);
+    ReachRow(*book_, sheet_, row);
     return MakeRange({book_, sheet_, row, column});
 }
 
 std::shared_ptr<excel::IRange> Worksheet::Rows(int32_t row) {
     CheckAddress(row, 1);
+    ReachRow(*book_, sheet_, row);
     return MakeRange({book_, sheet_, row, 0});
 }
 
@@ -82,7 +88,12 @@ std::shared_ptr<excel::IApplication> CreateSheetApplication() {
 }
 
 std::shared_ptr<excel::IApplication> CreateSheetApplication(SheetEvents events) {
-    return std::make_shared<StandInApplication>(std::move(events));
+    return CreateSheetApplication(std::move(events), SheetSettings{});
+}
+
+std::shared_ptr<excel::IApplication> CreateSheetApplication(SheetEvents events,
+                                                            SheetSettings settings) {
+    return std::make_shared<StandInApplication>(std::move(events), settings);
 }
 
 } // namespace tarnwick::sheet

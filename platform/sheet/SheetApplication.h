@@ -16,7 +16,16 @@ struct SheetEvents {
     std::function<void(const std::string& path)> saved;
 };
 
+// How the application works, as distinct from what it does.
+struct SheetSettings {
+    // Threads that deflate a workbook's parts; 0: the cores available, at most 8. The file is
+    // the same whatever the number.
+    unsigned deflateThreads = 0;
+};
+
 std::shared_ptr<excel::IApplication> CreateSheetApplication();
 std::shared_ptr<excel::IApplication> CreateSheetApplication(SheetEvents events);
+std::shared_ptr<excel::IApplication> CreateSheetApplication(SheetEvents events,
+                                                            SheetSettings settings);
 
 } // namespace tarnwick::sheet

@@ -1,15 +1,38 @@
 #include "platform/sheet/SheetCells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace tarnwick::sheet {
 
-const Cell* SheetCells::Find(int32_t row, int32_t column) const {
-    if (row > LastRow()) {
+std::span<const Cell> SheetCells::Row(int32_t row) const {
+    if (row == 1) {
+        return first_;
+    }
+    if (row < firstHeld_ || row - firstHeld_ >= static_cast<int32_t>(rows_.size())) {
+        return {};
+    }
+    return rows_[static_cast<std::size_t>(row - firstHeld_)];
+}
+
+std::vector<Cell>* SheetCells::Held(int32_t row) {
+    if (row == 1) {
+        return &first_;
+    }
+    if (row < firstHeld_) {
         return nullptr;
     }
-    const auto& cells = rows_[row - 1];
+    const auto index = static_cast<std::size_t>(row - firstHeld_);
+    if (index >= rows_.size()) {
+        rows_.resize(index + 1);
+    }
+    return &rows_[index];
+}
+
+const Cell* SheetCells::Find(int32_t row, int32_t column) const {
+    const auto cells = Row(row);
     if (column > static_cast<int32_t>(cells.size()) || cells[column - 1].kind == CellKind::Absent) {
         return nullptr;
     }
@@ -17,19 +40,37 @@ const Cell* SheetCells::Find(int32_t row, int32_t column) const {
 }
 
 Cell& SheetCells::Touch(int32_t row, int32_t column) {
-    if (row > LastRow()) {
-        rows_.resize(row);
+    std::vector<Cell>* cells = Held(row);
+    if (cells == nullptr) {
+        throw std::logic_error("a cell of a row already written out was touched");
     }
-    auto& cells = rows_[row - 1];
-    if (column > static_cast<int32_t>(cells.size())) {
-        cells.resize(column);
+    if (column > static_cast<int32_t>(cells->size())) {
+        cells->resize(column);
     }
-    Cell& cell = cells[column - 1];
+    Cell& cell = (*cells)[column - 1];
     if (cell.kind == CellKind::Absent) {
         cell.kind = CellKind::Blank;
         lastColumn_ = std::max(lastColumn_, column);
+        lastRow_ = std::max(lastRow_, row);
     }
     return cell;
+}
+
+void SheetCells::DropRowsBefore(int32_t row) {
+    const auto count = std::min<std::size_t>(rows_.size(), std::max(0, row - firstHeld_));
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
+    firstHeld_ = std::max(firstHeld_, row);
+}
+
+void SheetCells::CompactNumbers() {
+    std::vector<double> kept;
+    ForEachHeldCell([&](Cell& cell) {
+        if (cell.kind == CellKind::Number) {
+            kept.push_back(numbers_[cell.payload]);
+            cell.payload = static_cast<uint32_t>(kept.size() - 1);
+        }
+    });
+    numbers_ = std::move(kept);
 }
 
 void SheetCells::SetNumber(Cell& cell, double value) {
@@ -54,13 +95,6 @@ void SheetCells::SetNumber(Cell& cell, double value) {
 double SheetCells::Number(const Cell& cell) const {
     return cell.kind == CellKind::Integer ? static_cast<int32_t>(cell.payload)
                                           : numbers_[cell.payload];
-}
-
-std::span<const Cell> SheetCells::Row(int32_t row) const {
-    if (row > LastRow()) {
-        return {};
-    }
-    return rows_[row - 1];
 }
 
 void SheetCells::SetColumnWidth(int32_t column, std::optional<double> width) {

@@ -1,8 +1,11 @@
 #pragma once
 // The cells of one worksheet, held compactly: eight bytes a cell, texts in the workbook's pool,
 // doubles that are not small integers in a side table, the look as an index into the styles.
+// Row 1 is always held; of the others, those before FirstHeldRow have been handed on (written
+// out to the sheet's spool) and are no longer here.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -30,28 +33,52 @@ struct Cell {
 
 class SheetCells {
 public:
-    // Rows and columns from 1, within kMaxRows and kMaxColumns.
+    // Rows and columns from 1, within kMaxRows and kMaxColumns; null for a cell not held.
     const Cell* Find(int32_t row, int32_t column) const;
-    // The cell, created blank with the default style when absent.
+    // The cell, created blank with the default style when absent; the row must be held.
     Cell& Touch(int32_t row, int32_t column);
 
     void SetNumber(Cell& cell, double value);
     double Number(const Cell& cell) const;
 
     // The last row and column holding a cell, 0 when there is none.
-    int32_t LastRow() const { return static_cast<int32_t>(rows_.size()); }
+    int32_t LastRow() const { return lastRow_; }
     int32_t LastColumn() const { return lastColumn_; }
-    // Row from 1; cell k of the span is column k + 1, Absent where nothing was written.
+    // Row from 1; cell k of the span is column k + 1, Absent where nothing was written. Empty
+    // for a row not held.
     std::span<const Cell> Row(int32_t row) const;
+
+    bool IsHeld(int32_t row) const { return row == 1 || row >= firstHeld_; }
+    int32_t FirstHeldRow() const { return firstHeld_; }
+    // Forgets the held rows before `row` (not row 1), which the caller has written out.
+    void DropRowsBefore(int32_t row);
+    // Every held cell, for the pool's compaction.
+    template <typename F> void ForEachHeldCell(F&& f) {
+        for (Cell& cell : first_) {
+            f(cell);
+        }
+        for (auto& cells : rows_) {
+            for (Cell& cell : cells) {
+                f(cell);
+            }
+        }
+    }
+    // Drops the doubles of cells no longer held.
+    void CompactNumbers();
 
     // Width in characters set by fitting; none means the default width.
     void SetColumnWidth(int32_t column, std::optional<double> width);
     const std::map<int32_t, double>& ColumnWidths() const { return widths_; }
 
 private:
-    std::vector<std::vector<Cell>> rows_;
+    std::vector<Cell>* Held(int32_t row);
+
+    std::vector<Cell> first_;
+    std::deque<std::vector<Cell>> rows_; // rows_[i] is row firstHeld_ + i
+    int32_t firstHeld_ = 2;
     std::vector<double> numbers_;
     std::map<int32_t, double> widths_;
+    int32_t lastRow_ = 0;
     int32_t lastColumn_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/sheet/CellEditing.h"
 #include "platform/sheet/GroupedNumber.h"
 #include "platform/sheet/Palette.h"
+#include "platform/sheet/RowWindow.h"
 
 namespace tarnwick::sheet {
 
@@ -139,6 +140,7 @@ public:
         const int32_t column = t_.column == 0 ? index : t_.column;
         const auto r = static_cast<int32_t>(std::clamp<int64_t>(row, 0, kMaxRows + 1));
         CheckAddress(r, column);
+        ReachRow(*t_.book, t_.sheet, r);
         return MakeRange({t_.book, t_.sheet, r, column});
     }
     void AutoFit() override {

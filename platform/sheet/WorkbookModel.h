@@ -1,11 +1,15 @@
 #pragma once
 // Everything a workbook holds between Add and SaveAs: its sheets' cells, the texts they share and
-// the looks they use. Nothing reaches a file before SaveAs.
+// the looks they use. Nothing reaches the workbook's file before SaveAs; a sheet that grows past
+// the rows an .xls file holds writes its earlier rows out to a spool of its own as it goes.
 
 #include "platform/sheet/CellStyle.h"
+#include "platform/sheet/RowSpool.h"
 #include "platform/sheet/SheetCells.h"
 #include "platform/sheet/StringPool.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +18,26 @@ namespace tarnwick::sheet {
 struct WorksheetModel {
     std::string name;
     SheetCells cells;
+    // The rows before cells.FirstHeldRow() but row 1, as XML; null while every row is held.
+    std::shared_ptr<RowSpool> spool;
+    // The widest text of each column among the spooled rows, for fitting.
+    std::map<int32_t, double> spooledWidest;
+    // The furthest row any range reached once rows were spooled.
+    int32_t furthestRow = 0;
 };
 
 struct WorkbookModel {
     StringPool strings;
     StyleTable styles;
-    std::vector<WorksheetModel> sheets =
-        std::vector<WorksheetModel>(1, WorksheetModel{"Sheet1", {}});
+    std::vector<WorksheetModel> sheets = OneSheet();
     std::string savedPath; // empty until the first successful SaveAs
+    unsigned deflateThreads = 1;
+
+    static std::vector<WorksheetModel> OneSheet() {
+        std::vector<WorksheetModel> sheets(1);
+        sheets.front().name = "Sheet1";
+        return sheets;
+    }
 };
 
 } // namespace tarnwick::sheet

@@ -6,21 +6,23 @@
 #include "platform/sheet/Biff8Writer.h"
 #include "platform/sheet/CompoundFileWriter.h"
 #include "platform/sheet/GroupedNumber.h"
+#include "platform/sheet/RowWindow.h"
 #include "platform/sheet/SaveFormat.h"
 #include "platform/sheet/XlsxCompleteness.h"
 #include "platform/sheet/XlsxWorkbookWriter.h"
+
+#include <algorithm>
 
 namespace tarnwick::sheet {
 
 namespace {
 
 constexpr const char* kSource = "Workbook.SaveAs";
-constexpr int32_t kXlsRows = 65536;
-constexpr int32_t kXlsColumns = 256;
 
 void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
     for (const auto& sheet : book.sheets) {
-        const int32_t rows = sheet.cells.LastRow();
+        // A range reached past the rows and never written still sent rows out of memory.
+        const int32_t rows = std::max(sheet.cells.LastRow(), sheet.furthestRow);
         const int32_t columns = sheet.cells.LastColumn();
         if (rows > kXlsRows) {
             Raise(errors::kSpreadsheetError, kSource,
@@ -56,8 +58,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
         WriteCompoundFile("Workbook", stream,
                           [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
     } else {
-        file.CloseForOthers();
-        WriteXlsxWorkbook(book, file.TemporaryPath(), path);
+        WriteXlsxWorkbook(book, [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
         CheckXlsxComplete(file.TemporaryPath(), path);
     }
     file.Commit();

@@ -1,16 +1,19 @@
 #pragma once
-// An Office Open XML (.xlsx) file written through libxlsxwriter from the in-memory workbook.
+// An Office Open XML (.xlsx) file written from the workbook: the package's small parts, the
+// styles, and each worksheet part as its head and row 1 (fitted widths and the header's look are
+// known only now), the rows spooled while the sheet was filled, and the rows still held.
 
 #include "platform/sheet/WorkbookModel.h"
 
-#include <string>
+#include <cstdint>
+#include <functional>
+#include <span>
 
 namespace tarnwick::sheet {
 
-// Writes the file at `path` (a temporary name: the caller renames it into place); `target`
-// names the file in messages. Doubles go through libxlsxwriter's 16-significant-digit form, so
-// a double that needs 17 digits to round-trip comes back within one unit in the last place.
-void WriteXlsxWorkbook(const WorkbookModel& book, const std::string& path,
-                       const std::string& target);
+// Every byte of the file goes to `write`, in order; numbers are written in their shortest text
+// that reads back as the same double.
+void WriteXlsxWorkbook(const WorkbookModel& book,
+                       const std::function<void(std::span<const uint8_t>)>& write);
 
 } // namespace tarnwick::sheet

@@ -132,16 +132,11 @@ TEST_P(OutputTargets, FoldersOfTheKernelRefuseEvenRoot) {
 TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailure) {
     const std::string target = Path(Name());
     WriteFile(target, "the user's earlier file");
-    // Each file the process writes stops at 32 KiB: every output of this layer is larger, and
-    // so is libxlsxwriter's temporary worksheet part, while the archive of the parts cut short
-    // is not.
+    // Each file the process writes stops at 32 KiB: every output of this layer is larger.
     const Outcome run = Export(target, "prlimit --fsize=32768");
     EXPECT_TRUE(EndedWith(run, {1}));
     EXPECT_NE(run.err.find("'" + target + "'"), std::string::npos) << run.err;
-    const std::string reason = GetParam().extension == std::string("xlsx")
-                                   ? "the part 'xl/worksheets/sheet1.xml' came out incomplete"
-                                   : "File too large";
-    EXPECT_EQ(Count(Report(run.err), reason), 1u) << run.err;
+    EXPECT_EQ(Count(Report(run.err), "File too large"), 1u) << run.err;
     if (GetParam().workbook) {
         EXPECT_EQ(ReadFile(target), "the user's earlier file");
         EXPECT_EQ(Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt",

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(Biff8Writer, CarriesValuesTypesAndTextFormat) {
     auto book = testing::FillSampleWorkbook(*app_);
-    EXPECT_EQ(ReadWorkbook(Save(*book), "values"), testing::ExpectedSampleValues(false));
+    EXPECT_EQ(ReadWorkbook(Save(*book), "values"), testing::ExpectedSampleValues());
 }
 
 TEST_F(Biff8Writer, CarriesTheHeaderLookAndFittedWidths) {

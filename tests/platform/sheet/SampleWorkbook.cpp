@@ -82,7 +82,7 @@ std::shared_ptr<excel::IWorkbook> FillSampleWorkbook(excel::IApplication& applic
     return workbook;
 }
 
-std::string ExpectedSampleValues(bool xlsx) {
+std::string ExpectedSampleValues() {
     return std::string("size 7 5\n"
                        "1,1: text \"ID\"\n"
                        "1,2: text \"Name\"\n"
@@ -90,8 +90,8 @@ std::string ExpectedSampleValues(bool xlsx) {
                        "1,4: text \"Count\"\n"
                        "1,5: text \"Surveyed\"\n"
                        "2,1: text \"007\" @\n"
-                       "2,2: text \"Москва\"\n") +
-           (xlsx ? "2,3: number 0.3\n" : "2,3: number 0.30000000000000004\n") +
+                       "2,2: text \"Москва\"\n"
+                       "2,3: number 0.30000000000000004\n") +
            "2,4: number -32768.0\n"
            "2,5: date 2023-12-31T00:00:00\n"
            "3,1: text \"0042\" @\n"
@@ -111,8 +111,8 @@ std::string ExpectedSampleValues(bool xlsx) {
            "7,1: text \"Zürich\" @\n"
            "7,2: text \"tab\\there\"\n"
            "7,3: number -0.5\n"
-           "7,4: number -536870913.0\n" +
-           (xlsx ? "7,5: number 0.1000000014901161\n" : "7,5: number 0.10000000149011612\n");
+           "7,4: number -536870913.0\n"
+           "7,5: number 0.10000000149011612\n";
 }
 
 std::string ExpectedSampleCsv() {

@@ -13,9 +13,9 @@ namespace tarnwick::sheet::testing {
 // Header row, data rows, then the header looks and fitted columns, as the exporter sets them.
 std::shared_ptr<excel::IWorkbook> FillSampleWorkbook(excel::IApplication& application);
 
-// What read_xls.py / read_xlsx.py print in "values" mode. In .xlsx a double goes through 16
-// significant digits, so 0.1 + 0.2 reads back as 0.3 there and 0.1f one digit short.
-std::string ExpectedSampleValues(bool xlsx);
+// What read_xls.py / read_xlsx.py print in "values" mode: every double exact, 0.1 + 0.2 and
+// 0.1f included, in both formats.
+std::string ExpectedSampleValues();
 
 // The sample as LibreOffice's tab-separated export shows it (General shows 10 digits or so).
 std::string ExpectedSampleCsv();

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(XlsxWorkbookWriter, CarriesValuesTypesAndTextFormat) {
     auto book = testing::FillSampleWorkbook(*app_);
-    EXPECT_EQ(ReadWorkbook(Save(*book), "values"), testing::ExpectedSampleValues(true));
+    EXPECT_EQ(ReadWorkbook(Save(*book), "values"), testing::ExpectedSampleValues());
 }
 
 TEST_F(XlsxWorkbookWriter, CarriesTheHeaderLookAndTheSameWidthsAsXls) {

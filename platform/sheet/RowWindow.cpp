@@ -1,0 +1,85 @@
+#include "platform/sheet/RowWindow.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/sheet/CellEditing.h"
+#include "platform/sheet/ColumnFit.h"
+#include "platform/sheet/GroupedNumber.h"
+#include "platform/sheet/XlsxSheetXml.h"
+
+#include <algorithm>
+
+namespace tarnwick::sheet {
+
+namespace {
+
+void RememberWidths(const WorkbookModel& book, WorksheetModel& sheet, std::span<const Cell> row) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const Cell& cell = row[c];
+        if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
+            continue;
+        }
+        const double width =
+            TextWidth(DisplayedText(book, sheet.cells, cell), book.styles.At(cell.style).bold);
+        double& widest = sheet.spooledWidest[static_cast<int32_t>(c + 1)];
+        widest = std::max(widest, width);
+    }
+}
+
+// The pool keeps only the texts of cells still held, in every sheet.
+void CompactStrings(WorkbookModel& book) {
+    StringPool kept;
+    for (auto& sheet : book.sheets) {
+        sheet.cells.ForEachHeldCell([&](Cell& cell) {
+            if (cell.kind == CellKind::Text) {
+                cell.payload = kept.Intern(book.strings.At(cell.payload));
+            }
+        });
+    }
+    book.strings = std::move(kept);
+}
+
+void SpoolRowsBefore(WorkbookModel& book, WorksheetModel& sheet, int32_t keepFrom) {
+    SheetCells& cells = sheet.cells;
+    if (!sheet.spool) {
+        sheet.spool = std::make_shared<RowSpool>(book.deflateThreads);
+    }
+    RowSpool& spool = *sheet.spool;
+    const int32_t last = std::min(keepFrom - 1, cells.LastRow());
+    for (int32_t row = std::max(2, cells.FirstHeldRow()); row <= last; ++row) {
+        const auto rowCells = cells.Row(row);
+        if (rowCells.empty()) {
+            continue;
+        }
+        AppendRowXml(spool.Text(), book, cells, row, rowCells);
+        spool.Cut();
+        RememberWidths(book, sheet, rowCells);
+    }
+    cells.DropRowsBefore(keepFrom);
+    cells.CompactNumbers();
+    CompactStrings(book);
+}
+
+} // namespace
+
+void ReachRow(WorkbookModel& book, std::size_t sheetIndex, int32_t row) {
+    WorksheetModel& sheet = book.sheets[sheetIndex];
+    if (!sheet.cells.IsHeld(row)) {
+        Raise(errors::kSpreadsheetError, "Range",
+              "Cannot reach row " + GroupedNumber(row) + ": rows 2 to " +
+                  GroupedNumber(sheet.cells.FirstHeldRow() - 1) +
+                  " are written out already; past row " + GroupedNumber(kXlsRows) +
+                  " a sheet keeps only the " + GroupedNumber(kKeptRows) +
+                  " rows behind the furthest one reached.");
+    }
+    if (row <= kXlsRows) {
+        return;
+    }
+    sheet.furthestRow = std::max(sheet.furthestRow, row);
+    const int32_t keepFrom = sheet.furthestRow - kKeptRows + 1;
+    if (keepFrom - sheet.cells.FirstHeldRow() >= kSpoolBatch) {
+        SpoolRowsBefore(book, sheet, keepFrom);
+    }
+}
+
+} // namespace tarnwick::sheet

@@ -1,0 +1,23 @@
+#pragma once
+// How far back a sheet past the .xls rows can still be changed. Up to row 65,536 every row is
+// held, as an .xls file needs them all at once; past it the sheet keeps row 1 (which the writer
+// formats last) and the rows just behind the furthest one reached, and writes the others out.
+
+#include "platform/sheet/WorkbookModel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnwick::sheet {
+
+inline constexpr int32_t kXlsRows = 65536;
+inline constexpr int32_t kXlsColumns = 256;
+// Rows behind the furthest one that stay changeable, and how many go out at a time.
+inline constexpr int32_t kKeptRows = 1024;
+inline constexpr int32_t kSpoolBatch = 8192;
+
+// Called before a range of the row is handed out: refuses a row already written out, and
+// writes out what has fallen behind.
+void ReachRow(WorkbookModel& book, std::size_t sheet, int32_t row);
+
+} // namespace tarnwick::sheet
