@@ -7,12 +7,16 @@
 # GDAL, projected through PROJ, measured and written as the same bytes, which are compared), and
 # the per-feature text against ogr2ogr's CSV of the same measures through the SQLite dialect.
 #
-#   bench/export.sh [--small] [--data DIR] [--no-workbook]
+#   bench/export.sh [--small] [--data DIR] [--no-workbook] [--postgis]
 #
 # --small: 10 times fewer features. DIR keeps the datasets between runs (default
 # /tmp/tarnwick-bench-data, or -small); outputs go to a temporary folder, deleted as it goes.
 # Targets: each export within 1.3 times its floor, the per-feature text at least 3 times faster
 # than ogr2ogr's, peak memory under 100 MB whatever the layer's size.
+# --postgis: also loads the layers into a PostgreSQL server with PostGIS of its own (a cluster
+# in a temporary folder on a free loopback port, as the tests start one) and sets the
+# per-feature text from it against the floor reading the same table (target 1.1x), with peak
+# memory at 100,000 and 1,000,000 points.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
@@ -20,12 +24,14 @@ build="${BUILD_DIR:-$root/build-bench}"
 small=""
 data=""
 workbook=1
+postgis=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --small) small="--small" ;;
     --data) data="$2"; shift ;;
     --no-workbook) workbook=0 ;;
-    *) echo "usage: $0 [--small] [--data DIR] [--no-workbook]" >&2; exit 2 ;;
+    --postgis) postgis=1 ;;
+    *) echo "usage: $0 [--small] [--data DIR] [--no-workbook] [--postgis]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -130,5 +136,9 @@ for layer in polygons lines; do
         "$layer" "${perFeatureWall[$layer]}" "$wall" "$cpu" "$peak" "$versus" "$verdict"
     rm -f "$work/ogr.csv"
 done
+if [ "$postgis" = 1 ]; then
+    bash "$root/bench/postgis.sh" "$data" "$host" "$floor" "$work" || fails=$((fails + $?))
+fi
+
 echo
 echo "runs missing a target: $fails"
