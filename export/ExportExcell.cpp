@@ -53,6 +53,7 @@ private:
 };
 
 int16_t WriteHeader(Sheet& sheet, const FrmExportDialog& dialog) {
+    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
     int16_t columns = 1;
     sheet.Write(1, 1, std::string("ID"));
     if (Ticked(dialog.ChkArea)) {
@@ -67,6 +68,11 @@ int16_t WriteHeader(Sheet& sheet, const FrmExportDialog& dialog) {
         sheet.Write(1, columns + 1, std::string("Centroid_X"));
         sheet.Write(1, columns + 2, std::string("Centroid_Y"));
         columns = AddInt16(columns, 2);
+        if (extra.centroidLonLat) {
+            sheet.Write(1, columns + 1, std::string("Centroid_Lon"));
+            sheet.Write(1, columns + 2, std::string("Centroid_Lat"));
+            columns = AddInt16(columns, 2);
+        }
     }
     for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
         if (dialog.LstFields.Selected(i)) {
@@ -80,6 +86,12 @@ int16_t WriteHeader(Sheet& sheet, const FrmExportDialog& dialog) {
             sheet.Write(1, ++column, std::string(name));
         }
         columns = AddInt16(columns, 4);
+        if (extra.vertexIndex) {
+            for (const char* name : {"Part", "Ring", "Vertex"}) {
+                sheet.Write(1, ++column, std::string(name));
+            }
+            columns = AddInt16(columns, 3);
+        }
     }
     return columns;
 }
@@ -89,6 +101,12 @@ void WriteVertex(Sheet& sheet, int32_t row, int32_t column, const PointZM& verte
     sheet.Write(row, column + 2, vertex.Y);
     sheet.Write(row, column + 3, vertex.Z);
     sheet.Write(row, column + 4, vertex.M);
+}
+
+void WritePlace(Sheet& sheet, int32_t row, int32_t column, const FeatureRecord::Place& place) {
+    sheet.Write(row, column + 5, place.part);
+    sheet.Write(row, column + 6, place.ring);
+    sheet.Write(row, column + 7, place.vertex);
 }
 
 void FormatHeader(Sheet& sheet, int16_t columns) {
@@ -136,6 +154,11 @@ public:
             sheet_.Write(row_, columns_ + 1, record.centroid.X);
             columns_ = AddInt16(columns_, 2);
             sheet_.Write(row_, columns_, record.centroid.Y);
+            if (plan_.centroidLonLat) {
+                sheet_.Write(row_, columns_ + 1, record.centroidLonLat.X);
+                columns_ = AddInt16(columns_, 2);
+                sheet_.Write(row_, columns_, record.centroidLonLat.Y);
+            }
         }
         for (size_t i = 0; i < record.fieldsRead; ++i) {
             columns_ = AddInt16(columns_, 1);
@@ -149,17 +172,23 @@ public:
             const int32_t c = columns_;
             if (record.singlePoint) {
                 WriteVertex(sheet_, row_, c, record.vertices.front());
+                if (plan_.vertexIndex) {
+                    WritePlace(sheet_, row_, c, record.places.front());
+                }
             } else {
                 const size_t count = record.vertices.size();
                 for (size_t v = 0; v < count; ++v) {
                     sheet_.Write(row_, 1, record.identifier);
                     WriteVertex(sheet_, row_, c, record.vertices[v]);
+                    if (plan_.vertexIndex) {
+                        WritePlace(sheet_, row_, c, record.places[v]);
+                    }
                     if (v + 1 != count) {
                         ++row_;
                     }
                 }
             }
-            columns_ = AddInt16(columns_, 4);
+            columns_ = AddInt16(columns_, plan_.vertexIndex ? 7 : 4);
         }
         ++row_;
     }

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -60,6 +61,11 @@ void AppendCoordinates(std::string& text, const PointZM& p) {
     AppendMeasure(text, " Lat=", p.Y);
     AppendMeasure(text, " PointZ=", p.Z);
     AppendMeasure(text, " PointM=", p.M);
+}
+
+void AppendPlace(std::string& text, const FeatureRecord::Place& place) {
+    text += " Part=\"" + std::to_string(place.part) + "\" Ring=\"" + std::to_string(place.ring) +
+            "\" Vertex=\"" + std::to_string(place.vertex) + '"';
 }
 
 bool IsAscii(std::string_view text) {
@@ -116,6 +122,10 @@ public:
         if (plan.centroid && plan.kind == LayerKind::Polygon) {
             AppendMeasure(element, " CentroidX=", record.centroid.X);
             AppendMeasure(element, " CentroidY=", record.centroid.Y);
+            if (plan.centroidLonLat) {
+                AppendMeasure(element, " CentroidLon=", record.centroidLonLat.X);
+                AppendMeasure(element, " CentroidLat=", record.centroidLonLat.Y);
+            }
         }
         for (size_t i = 0; i < record.fields.size(); ++i) {
             element += names_[i];
@@ -125,6 +135,9 @@ public:
         if (record.singlePoint) {
             if (plan.vertices) {
                 AppendCoordinates(element, record.vertices.front());
+                if (plan.vertexIndex) {
+                    AppendPlace(element, record.places.front());
+                }
                 element += " </point>";
             } else {
                 element += "</point>";
@@ -136,9 +149,12 @@ public:
         AddLine(lines, element);
         if (plan.vertices) {
             thread_local std::string vertexLine;
-            for (const PointZM& vertex : record.vertices) {
+            for (size_t v = 0; v < record.vertices.size(); ++v) {
                 vertexLine = "<point ";
-                AppendCoordinates(vertexLine, vertex);
+                AppendCoordinates(vertexLine, record.vertices[v]);
+                if (plan.vertexIndex) {
+                    AppendPlace(vertexLine, record.places[v]);
+                }
                 vertexLine += "/>";
                 lines.Add(vertexLine);
             }

@@ -5,8 +5,10 @@
 // can run on any thread.
 
 #include "dialog/FrmExportDialog.h"
+#include "platform/IEllipsoidalMeasures.h"
 #include "platform/IFeatureRanges.h"
 #include "platform/IGeometry.h"
+#include "platform/Platform.h"
 #include "platform/RegionalSettings.h"
 
 #include <cstdint>
@@ -29,6 +31,12 @@ struct ExportPlan {
     bool perimeter = false;
     bool centroid = false;
     bool vertices = false;
+    // Chosen in the host beyond the dialog: measures on the ellipsoid, the centroid's longitude
+    // and latitude wherever the centroid stands, each vertex's part, ring and number.
+    bool ellipsoidal = false;
+    bool centroidLonLat = false;
+    bool vertexIndex = false;
+    std::shared_ptr<IEllipsoidalMeasures> ellipsoid; // set when either of the first two is
     PlannedField identifier;
     std::vector<PlannedField> fields; // the selected entries of the field list, in list order
 
@@ -56,6 +64,10 @@ struct PlanSettings {
     bool centroidColumnsOnEveryKind = true;
     bool nullIdentifierFails = false;
 };
+
+// The host's extra measures that apply to what the dialog asks for: the centroid's longitude
+// and latitude only with the centroid, vertex numbers only with the vertices.
+ExtraMeasures ExtraMeasuresFor(const FrmExportDialog& dialog);
 
 // Reads the dialog's controls, CurrentLayer's fields (a name first, else an alias, as the
 // lists show alias names) and the focus map's reference. Call after the feature source is

@@ -159,6 +159,45 @@ PreparedShape PrepareShape(IFeature& feature, const ExportPlan& plan,
     }
 }
 
+// Part, ring and number of each vertex: a single point is vertex 0 of ring 0 of part 0, each
+// point of a multipoint a part of its own, each path of a polyline a part with ring 0.
+void PlaceVertices(const PreparedShape& shape, FeatureRecord& record) {
+    record.places.assign(record.vertices.size(), FeatureRecord::Place{});
+    if (shape.singlePoint) {
+        return;
+    }
+    const auto parts = QueryInterface<IShapeParts>(shape.shape);
+    const std::vector<int32_t> none;
+    const std::vector<int32_t>& ringStarts = parts ? parts->RingStarts() : none;
+    const std::vector<int32_t>& partStarts = parts ? parts->PartStarts() : none;
+    if (ringStarts.empty()) {
+        for (size_t v = 0; v < record.places.size(); ++v) {
+            record.places[v].part = static_cast<int32_t>(v);
+        }
+        return;
+    }
+    size_t ring = 0;
+    size_t part = 0;
+    int32_t ringInPart = 0;
+    int32_t vertexInRing = 0;
+    for (size_t v = 0; v < record.places.size(); ++v) {
+        while (ring + 1 < ringStarts.size() && static_cast<size_t>(ringStarts[ring + 1]) <= v) {
+            ++ring;
+            vertexInRing = 0;
+            ++ringInPart;
+            if (part + 1 < partStarts.size() && static_cast<size_t>(partStarts[part + 1]) <= ring) {
+                ++part;
+                ringInPart = 0;
+            }
+        }
+        auto& place = record.places[v];
+        // Paths of a polyline are parts; a polygon's rings stand in their part.
+        place.part = partStarts.empty() ? static_cast<int32_t>(ring) : static_cast<int32_t>(part);
+        place.ring = partStarts.empty() ? 0 : ringInPart;
+        place.vertex = vertexInRing++;
+    }
+}
+
 [[noreturn]] void RaiseFieldNotFound(const ExportPlan& plan, const std::string& text) {
     Raise(errors::kFieldNotFound, identity::kLibraryTitle,
           "The layer '" + plan.layerName + "' has no field named '" + text + "'.");
@@ -196,6 +235,13 @@ int32_t ListedFieldIndexOf(IFields& fields, const std::string& text, int32_t ent
     return FieldIndexOf(fields, text);
 }
 
+ExtraMeasures ExtraMeasuresFor(const FrmExportDialog& dialog) {
+    ExtraMeasures extra = Platform().extraMeasures;
+    extra.centroidLonLat = extra.centroidLonLat && dialog.ChkCentroidCoordinates.value == 1;
+    extra.vertexIndex = extra.vertexIndex && dialog.chkPointsCoordinates.value == 1;
+    return extra;
+}
+
 ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
     ExportPlan plan;
     plan.kind = dialog.CurrentLayerKind();
@@ -206,8 +252,12 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
     plan.countsColumns = settings.countsColumns;
     plan.nullIdentifierFails = settings.nullIdentifierFails;
     int32_t before = 1 + (plan.area ? 1 : 0) + (plan.perimeter ? 1 : 0);
+    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
+    plan.ellipsoidal = extra.ellipsoidal;
+    plan.centroidLonLat = extra.centroidLonLat;
+    plan.vertexIndex = extra.vertexIndex;
     if (plan.centroid && (settings.centroidColumnsOnEveryKind || plan.kind == LayerKind::Polygon)) {
-        before += 2;
+        before += plan.centroidLonLat ? 4 : 2;
     }
     plan.columnsBeforeFields = static_cast<int16_t>(before);
 
@@ -229,6 +279,14 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
     if (const auto& map = gFocusMap()) {
         plan.focusMapSet = true;
         plan.mapReference = map->SpatialReference();
+    }
+    if (plan.ellipsoidal || plan.centroidLonLat) {
+        const auto& create = Platform().createEllipsoidalMeasures;
+        if (!create) {
+            Raise(errors::kObjectNotSet, identity::kLibraryTitle,
+                  "Ellipsoidal measures are not available here.");
+        }
+        plan.ellipsoid = create(plan.mapReference);
     }
     plan.settings = Platform().regionalSettings;
     plan.threads = std::max(1, Platform().exportThreads);
@@ -255,14 +313,18 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
     record.singlePoint = shape.singlePoint;
     record.shapePrepared = true;
     if (plan.area && plan.kind == LayerKind::Polygon) {
-        record.area = shape.area->Area();
+        record.area = plan.ellipsoidal ? plan.ellipsoid->Area(*shape.shape) : shape.area->Area();
     }
     if (plan.perimeter && plan.kind != LayerKind::Point) {
-        record.perimeter = shape.curve->Length();
+        record.perimeter =
+            plan.ellipsoidal ? plan.ellipsoid->Length(*shape.shape) : shape.curve->Length();
     }
     if (plan.centroid && plan.kind == LayerKind::Polygon) {
         const auto centroid = shape.area->Centroid();
         record.centroid = PointZM{centroid->X(), centroid->Y(), 0, 0};
+        if (plan.centroidLonLat) {
+            record.centroidLonLat = plan.ellipsoid->LonLat(record.centroid);
+        }
     }
 
     record.fields.resize(plan.fields.size());
@@ -289,6 +351,9 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
             for (int32_t v = 0; v < count; ++v) {
                 record.vertices.push_back(shape.vertices->Point(v));
             }
+        }
+        if (plan.vertexIndex) {
+            PlaceVertices(shape, record);
         }
     }
 }

@@ -46,8 +46,18 @@ struct FeatureRecord {
     double area = 0;
     double perimeter = 0;
     PointZM centroid;
+    PointZM centroidLonLat;         // when the plan asks for it
     std::vector<FieldValue> fields; // one per planned field, the first fieldsRead of them read
     std::vector<PointZM> vertices;  // when the plan asks for vertices
+    // Where each vertex stands, 0-based, when the plan asks for vertex numbers: the part, the
+    // ring within the part (0 the exterior, then the holes; 0 for paths and points) and the
+    // vertex within the ring or path.
+    struct Place {
+        int32_t part = 0;
+        int32_t ring = 0;
+        int32_t vertex = 0;
+    };
+    std::vector<Place> places;
 
     // How far the reading got; a failing feature's record holds what was read before the
     // failure, for a writer that puts values out as they are read.

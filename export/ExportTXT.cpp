@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 
 #include <memory>
+#include <string>
 
 namespace tarnwick {
 
@@ -25,6 +26,7 @@ bool Ticked(const CheckBox& box) {
 }
 
 std::string HeaderLine(const FrmExportDialog& dialog) {
+    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
     std::string line = "ID";
     if (Ticked(dialog.ChkArea)) {
         line += "\tArea";
@@ -34,6 +36,9 @@ std::string HeaderLine(const FrmExportDialog& dialog) {
     }
     if (Ticked(dialog.ChkCentroidCoordinates)) {
         line += "\tCentroid_X\tCentroid_Y";
+        if (extra.centroidLonLat) {
+            line += "\tCentroid_Lon\tCentroid_Lat";
+        }
     }
     for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
         if (dialog.LstFields.Selected(i)) {
@@ -42,6 +47,9 @@ std::string HeaderLine(const FrmExportDialog& dialog) {
     }
     if (Ticked(dialog.chkPointsCoordinates)) {
         line += "\tPoint_X\tPoint_Y\tPoint_Z\tPoint_M";
+        if (extra.vertexIndex) {
+            line += "\tPart\tRing\tVertex";
+        }
     }
     return line;
 }
@@ -50,6 +58,13 @@ void AppendVertex(std::string& line, const PointZM& vertex, const std::string& s
     for (double value : {vertex.X, vertex.Y, vertex.Z, vertex.M}) {
         line += '\t';
         AppendNumberText(line, value, separator);
+    }
+}
+
+void AppendPlace(std::string& line, const FeatureRecord::Place& place) {
+    for (int32_t number : {place.part, place.ring, place.vertex}) {
+        line += '\t';
+        line += std::to_string(number);
     }
 }
 
@@ -88,8 +103,14 @@ public:
                 AppendNumberText(line, record.centroid.X, separator);
                 line += '\t';
                 AppendNumberText(line, record.centroid.Y, separator);
+                if (plan.centroidLonLat) {
+                    line += '\t';
+                    AppendNumberText(line, record.centroidLonLat.X, separator);
+                    line += '\t';
+                    AppendNumberText(line, record.centroidLonLat.Y, separator);
+                }
             } else {
-                line += '\t';
+                line += plan.centroidLonLat ? "\t\t\t" : "\t";
             }
         }
         for (const FieldValue& value : record.fields) {
@@ -108,6 +129,9 @@ public:
                 line.append(continuation, '\t');
             }
             AppendVertex(line, record.vertices[v], separator);
+            if (plan.vertexIndex) {
+                AppendPlace(line, record.places[v]);
+            }
             lines.Add(line);
         }
     }

@@ -1,13 +1,15 @@
 #pragma once
 // Shapes and the views taken of them. A point answers to IPoint; a multipoint to IMultipoint and
 // IPointCollection; a polyline to IPolyline, ICurve and IPointCollection; a polygon to IPolygon,
-// ICurve, IArea and IPointCollection. Coordinates are X easting/longitude, Y northing/latitude.
+// ICurve, IArea and IPointCollection. All but the point answer to IShapeParts too. Coordinates are
+// X easting/longitude, Y northing/latitude.
 
 #include "platform/Unknown.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -52,6 +54,18 @@ public:
     virtual int32_t PointCount() = 0;
     // Index from 0, in stored order; rings are closed by a repeat of their first vertex.
     virtual PointZM Point(int32_t index) = 0;
+};
+
+// How the vertices of a multipoint, polyline or polygon fall into parts and rings, so that a
+// list of vertices can say where each stands.
+class IShapeParts : public virtual IUnknown {
+public:
+    // Index of the first vertex of each path or ring, ascending from 0; empty for a multipoint,
+    // each of whose vertices is a part of its own.
+    virtual const std::vector<int32_t>& RingStarts() = 0;
+    // Polygons: index in RingStarts of each part's exterior ring, the rings up to the next part
+    // being its holes; empty for the other kinds.
+    virtual const std::vector<int32_t>& PartStarts() = 0;
 };
 
 class IMultipoint : public virtual IGeometry {};

@@ -5,6 +5,7 @@
 
 #include "platform/ICallStackRecorder.h"
 #include "platform/ICommonDialog.h"
+#include "platform/IEllipsoidalMeasures.h"
 #include "platform/IFileSystem.h"
 #include "platform/IMessageBox.h"
 #include "platform/IScreen.h"
@@ -17,6 +18,14 @@
 
 namespace tarnwick {
 
+// Measures and columns a host may add to what the dialog asks for; all off unless the user
+// chooses them there.
+struct ExtraMeasures {
+    bool ellipsoidal = false;    // Area and Perimeter on the ellipsoid, in m² and m
+    bool centroidLonLat = false; // Centroid_Lon and Centroid_Lat after the centroid
+    bool vertexIndex = false;    // Part, Ring and Vertex after each vertex
+};
+
 struct PlatformServices {
     std::shared_ptr<IWindowSystem> windowSystem;
     std::shared_ptr<IMessageBox> messageBox;
@@ -27,6 +36,10 @@ struct PlatformServices {
     // How many threads an export and the saving of its file may use; 1 runs them on the
     // calling thread alone.
     int exportThreads = 1;
+    ExtraMeasures extraMeasures;
+    // Makes measures on the ellipsoid of the reference's datum; raises when it has none.
+    std::function<std::shared_ptr<IEllipsoidalMeasures>(const std::shared_ptr<ISpatialReference>&)>
+        createEllipsoidalMeasures;
     // Creates the Save As dialog control of a form.
     std::function<std::shared_ptr<ICommonDialog>()> createCommonDialog;
     // Creates the outside call-stack recorder.

@@ -32,6 +32,13 @@ const char* const kUsage =
     "  --all-fields            every listed field\n"
     "  --area --perimeter --centroid --vertices\n"
     "                          the measures to write, and the vertices\n"
+    "  --geodesic              Area in square metres and Perimeter (Length of lines) in metres\n"
+    "                          on the ellipsoid of the map reference's datum, along geodesics,\n"
+    "                          whatever the map's projection\n"
+    "  --centroid-lonlat       with --centroid: Centroid_Lon and Centroid_Lat, the centroid in\n"
+    "                          degrees on the map reference's datum\n"
+    "  --vertex-index          with --vertices: Part, Ring and Vertex of each vertex (from 0;\n"
+    "                          ring 0 the exterior, then the part's holes)\n"
     "  --where SQL             select the features that match (an attribute filter) and export\n"
     "                          only those\n"
     "  --selected              export the layer's selection (implied by --where)\n"
@@ -137,6 +144,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.centroid = true;
         } else if (argument == "--vertices") {
             options.vertices = true;
+        } else if (argument == "--geodesic") {
+            options.geodesic = true;
+        } else if (argument == "--vertex-index") {
+            options.vertexIndex = true;
+        } else if (argument == "--centroid-lonlat") {
+            options.centroidLonLat = true;
         } else if (argument == "--where") {
             options.where = value();
             options.selected = true;
@@ -172,6 +185,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!options.list && options.output.empty()) {
         throw UsageError("no output given: use -o PATH, or --list");
+    }
+    if (options.centroidLonLat && !options.centroid) {
+        throw UsageError("--centroid-lonlat goes with --centroid");
+    }
+    if (options.vertexIndex && !options.vertices) {
+        throw UsageError("--vertex-index goes with --vertices");
     }
     return options;
 }

@@ -26,6 +26,9 @@ struct CliOptions {
     bool perimeter = false;
     bool centroid = false;
     bool vertices = false;
+    bool geodesic = false;
+    bool vertexIndex = false;
+    bool centroidLonLat = false;
     std::string where;
     bool selected = false;
     std::string srs;

@@ -15,6 +15,7 @@
 #include "platform/gdal/GdalApplication.h"
 #include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalMapDocument.h"
+#include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/sheet/SheetApplication.h"
 
 #include <algorithm>
@@ -292,6 +293,10 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             return CountingApplication(sheet::CreateSheetApplication(), rows);
         };
         platform.services.exportThreads = ExportThreads(options);
+        platform.services.extraMeasures.ellipsoidal = options.geodesic;
+        platform.services.extraMeasures.centroidLonLat = options.centroidLonLat;
+        platform.services.extraMeasures.vertexIndex = options.vertexIndex;
+        platform.services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
         InstallPlatform(platform.services);
 
         auto command = CreateObject(identity::kProgId);

@@ -58,7 +58,8 @@ private:
 };
 
 // What multipoints, polylines and polygons share: their vertices in one buffer.
-template <class Kind> class VertexShape : public Kind, public IPointCollection {
+template <class Kind>
+class VertexShape : public Kind, public IPointCollection, public IShapeParts, public HoldsVertices {
 public:
     VertexShape(int32_t type, VertexBuffer vertices, Dimensions d,
                 std::shared_ptr<ISpatialReference> sr)
@@ -83,6 +84,10 @@ public:
         }
         return Masked(vertices_.points[static_cast<size_t>(index)], dimensions_);
     }
+
+    const std::vector<int32_t>& RingStarts() override { return vertices_.ringStarts; }
+    const std::vector<int32_t>& PartStarts() override { return vertices_.partStarts; }
+    const VertexBuffer& Vertices() const override { return vertices_; }
 
 protected:
     VertexBuffer vertices_;

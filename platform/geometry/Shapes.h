@@ -33,6 +33,15 @@ struct VertexBuffer {
     std::vector<int32_t> partStarts;
 };
 
+// The buffer behind a multipoint, polyline or polygon made here, for measures of our own.
+class HoldsVertices {
+public:
+    virtual const VertexBuffer& Vertices() const = 0;
+
+protected:
+    ~HoldsVertices() = default;
+};
+
 std::shared_ptr<IPoint> MakePoint(PointZM p, Dimensions d, std::shared_ptr<ISpatialReference> sr);
 std::shared_ptr<IGeometry> MakeMultipoint(std::vector<PointZM> points, Dimensions d,
                                           std::shared_ptr<ISpatialReference> sr);
