@@ -6,6 +6,7 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/SecretMask.h"
+#include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/AvailableCores.h"
 #include "platform/qt/QtPlatform.h"
 
@@ -48,6 +49,8 @@ int DesktopSession::Start() {
                              [open = hooks_.openWorkbook](const std::string& path) { open(path); }},
          .saveFolder = [folder = DataFolder(options_.datasets)] { return folder; }});
     services.exportThreads = posix::AvailableCores();
+    services.extraMeasures.ellipsoidal = options_.geodesic;
+    services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
     if (hooks_.adjustPlatform) {
         hooks_.adjustPlatform(services);
     }

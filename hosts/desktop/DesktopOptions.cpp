@@ -3,12 +3,15 @@
 namespace tarnwick::desktop {
 
 const char* const kDesktopUsage =
-    "Usage: tarnwick2xl-desktop DATASET... [--srs CRS] [--open-dialog] [--choose-layer NAME]\n"
+    "Usage: tarnwick2xl-desktop DATASET... [--srs CRS] [--geodesic] [--open-dialog]\n"
+    "                           [--choose-layer NAME]\n"
     "\n"
     "Shows the datasets as a map, with the export command on the toolbar.\n"
     "\n"
     "  --srs CRS            the map's spatial reference (EPSG:4326, a PROJ string, WKT);\n"
     "                       by default that of the first layer that has one\n"
+    "  --geodesic           Area in square metres and Perimeter in metres on the ellipsoid of\n"
+    "                       the map reference's datum, whatever the map's projection\n"
     "  --open-dialog        click the command once the window is up\n"
     "  --choose-layer NAME  then choose that layer in the dialog\n"
     "  -h, --help           show this text\n";
@@ -46,6 +49,8 @@ DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) 
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
+        } else if (argument == "--geodesic") {
+            options.geodesic = true;
         } else if (argument == "--open-dialog") {
             options.openDialog = true;
         } else if (TakeValue(arguments, i, "--srs", options.srs)) {

@@ -12,6 +12,8 @@ struct DesktopOptions {
     std::vector<std::string> datasets;
     // Any text PROJ understands; empty: that of the first layer that has one.
     std::string srs;
+    // Area and Perimeter on the ellipsoid of the map reference's datum, in m² and m.
+    bool geodesic = false;
     // Clicks the command once the main window is up.
     bool openDialog = false;
     // Then chooses this layer in the dialog, under the kind it is listed as; implies openDialog.

@@ -3,11 +3,13 @@
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
 #include "hosts/qgis/HostPlatform.h"
+#include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/AvailableCores.h"
 #include "platform/qt/QtWindowSystem.h"
 
 #include <qgisinterface.h>
 #include <qgsproject.h>
+#include <qgssettings.h>
 
 namespace tarnwick::qgis {
 
@@ -29,6 +31,10 @@ void TarnwickPlugin::initGui() {
     services.exportThreads = posix::AvailableCores();
     auto& windows = static_cast<qt::QtWindowSystem&>(*services.windowSystem);
     const WindowHandle mainWindow = windows.RegisterWindow(iface_->mainWindow());
+    // Off unless the user turned it on, in this session or an earlier one.
+    services.extraMeasures.ellipsoidal =
+        QgsSettings().value(QString::fromLatin1(kEllipsoidalMeasuresSetting), false).toBool();
+    services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
     InstallPlatform(std::move(services));
 
     command_ =
@@ -37,6 +43,19 @@ void TarnwickPlugin::initGui() {
     toolbar_->setObjectName(QStringLiteral("Tarnwick2XlToolBar"));
     toolbar_->addAction(command_->Action());
     iface_->addPluginToVectorMenu(kPluginMenu, command_->Action());
+
+    ellipsoidal_ = new QAction(QString::fromLatin1(kEllipsoidalMeasuresText), iface_->mainWindow());
+    ellipsoidal_->setObjectName(QStringLiteral("Tarnwick2XlEllipsoidalMeasures"));
+    ellipsoidal_->setCheckable(true);
+    ellipsoidal_->setChecked(Platform().extraMeasures.ellipsoidal);
+    ellipsoidal_->setToolTip(QStringLiteral(
+        "Area in square metres and Perimeter in metres on the ellipsoid of the project CRS's "
+        "datum, whatever its projection"));
+    QObject::connect(ellipsoidal_.data(), &QAction::toggled, [](bool on) {
+        Platform().extraMeasures.ellipsoidal = on;
+        QgsSettings().setValue(QString::fromLatin1(kEllipsoidalMeasuresSetting), on);
+    });
+    iface_->addPluginToVectorMenu(kPluginMenu, ellipsoidal_.data());
 }
 
 void TarnwickPlugin::unload() {
@@ -47,6 +66,10 @@ void TarnwickPlugin::unload() {
         ExportDialogInstance().Unload();
     }
     iface_->removePluginVectorMenu(kPluginMenu, command_->Action());
+    if (ellipsoidal_) {
+        iface_->removePluginVectorMenu(kPluginMenu, ellipsoidal_.data());
+        delete ellipsoidal_.data();
+    }
     delete toolbar_.data();
     command_.reset();
     InstallPlatform(std::move(previous_));

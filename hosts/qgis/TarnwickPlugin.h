@@ -6,6 +6,7 @@
 #include "hosts/qgis/CommandAction.h"
 #include "platform/Platform.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QToolBar>
 #include <memory>
@@ -23,6 +24,9 @@ inline constexpr const char* kPluginDescription =
 inline constexpr const char* kPluginCategory = "Vector";
 // The submenu of the Vector menu and the toolbar's title.
 inline constexpr const char* kPluginMenu = "Tarnwick2Xl";
+// The checkable entry beside the command in that submenu, and where its state is remembered.
+inline constexpr const char* kEllipsoidalMeasuresText = "Ellipsoidal measures";
+inline constexpr const char* kEllipsoidalMeasuresSetting = "tarnwick2xl/ellipsoidalMeasures";
 
 class TarnwickPlugin final : public QgisPlugin {
 public:
@@ -33,11 +37,13 @@ public:
     void unload() override;
 
     CommandAction* Command() const { return command_.get(); }
+    QAction* EllipsoidalMeasures() const { return ellipsoidal_.data(); }
 
 private:
     QgisInterface* iface_;
     std::unique_ptr<CommandAction> command_;
     QPointer<QToolBar> toolbar_;
+    QPointer<QAction> ellipsoidal_;
     PlatformServices previous_;
 };
 
