@@ -102,7 +102,16 @@ public:
         for (const PlannedField& field : plan.fields) {
             fields.push_back(field.text);
         }
-        for (const std::string& name : XmlAttributeNames(fields, kOwnAttributes)) {
+        // The extra measures' names are taken only when they are written, so that a field of
+        // that name keeps its name otherwise.
+        std::vector<std::string> own = kOwnAttributes;
+        if (plan.centroidLonLat) {
+            own.insert(own.end(), {"CentroidLon", "CentroidLat"});
+        }
+        if (plan.vertexIndex) {
+            own.insert(own.end(), {"Part", "Ring", "Vertex"});
+        }
+        for (const std::string& name : XmlAttributeNames(fields, own)) {
             names_.push_back(' ' + name + '=');
         }
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tarnwick::reliability {
 namespace {
@@ -166,6 +167,32 @@ for r in csv.DictReader(open(sys.argv[1], encoding="utf-8", newline=""), delimit
     EXPECT_EQ(verdict, "True\nTrue\nTrue\nTrue\n");
     const std::string header = "ID\tCentroid_X\tCentroid_Y\tCentroid_Lon\tCentroid_Lat\r\n";
     EXPECT_EQ(ReadFile(out).substr(0, header.size()), header);
+}
+
+// A single point's element carries its fields and its vertex's figures side by side, so a field
+// named like a vertex number is escaped, but only when the numbers are written.
+TEST_F(ExtraMeasures, FieldsNamedLikeTheVertexNumbersKeepTheirValuesInXml) {
+    const std::string points = FromGeoJson("wells.gpkg", R"({"type": "FeatureCollection",
+ "features": [{"type": "Feature", "properties": {"code": "w1", "Part": "north", "Vertex": "v"},
+               "geometry": {"type": "Point", "coordinates": [5.5, 52.25]}}]})",
+                                           "wells");
+    for (const bool numbered : {true, false}) {
+        const std::string out = Path(numbered ? "numbered.xml" : "plain.xml");
+        std::vector<std::string> arguments{points, "-o",           out,          "--id",
+                                           "code", "--all-fields", "--vertices", "-q"};
+        if (numbered) {
+            arguments.push_back("--vertex-index");
+        }
+        const Outcome run = Run(arguments);
+        ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);
+        const std::string xml = ReadFile(out);
+        const std::string expected =
+            numbered
+                ? R"( _x0050_art="north" _x0056_ertex="v" Lng="5.5" Lat="52.25" PointZ="" )"
+                  R"(PointM="" Part="0" Ring="0" Vertex="0" </point>)"
+                : R"( Part="north" Vertex="v" Lng="5.5" Lat="52.25" PointZ="" PointM="" </point>)";
+        EXPECT_NE(xml.find(expected), std::string::npos) << xml;
+    }
 }
 
 TEST_F(ExtraMeasures, AMapWithoutAReferenceCannotBeMeasuredOnTheEllipsoid) {
