@@ -287,6 +287,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         platform.commonDialog->SetAppendDefaultExt(false);
         // The answer to overwriting was given on the command line; the host says the outcome.
         platform.messageBox->SetEchoQuestions(false);
+        platform.messageBox->SetLead("tarnwick2xl");
         auto rows = std::make_shared<RowCount>();
         platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
         platform.services.createExcelApplication = [rows] {

@@ -1,5 +1,6 @@
 #include "platform/console/ConsoleMessageBox.h"
 
+#include "platform/ReportText.h"
 #include "platform/console/ConsoleText.h"
 
 namespace tarnwick {
@@ -13,6 +14,10 @@ int32_t ConsoleMessageBox::MsgBox(const std::string& prompt, int32_t buttons,
     const int32_t answer = question ? yesNoAnswer_ : msgbox::kOK;
     shown_.push_back({title, prompt, buttons, answer});
     if (question && !echoQuestions_) {
+        return answer;
+    }
+    if (!question && !lead_.empty()) {
+        out_ << lead_ << ": " << OneLine(prompt) << std::endl;
         return answer;
     }
     out_ << "[" << ConsoleLines(title) << "]\n" << ConsoleLines(prompt) << "\n";

@@ -32,12 +32,16 @@ public:
     // A host whose user answered beforehand (on the command line) says the outcome in its own
     // words: with this off, questions are answered without being printed.
     void SetEchoQuestions(bool echo) { echoQuestions_ = echo; }
+    // A host that speaks for itself: every other box is then one line, the lead, ": " and the
+    // box's text on one line, without the title and the button.
+    void SetLead(std::string lead) { lead_ = std::move(lead); }
 
 private:
     std::ostream& out_;
     int32_t yesNoAnswer_;
     std::vector<ShownMessageBox> shown_;
     bool echoQuestions_ = true;
+    std::string lead_;
 };
 
 } // namespace tarnwick

@@ -55,6 +55,17 @@ TEST(ConsoleMessageBox, QuestionsAnsweredSilentlyWhenEchoIsOff) {
     EXPECT_EQ(out.str(), "[E]\nFailed\n[OK]\n") << "other boxes are still shown";
 }
 
+TEST(ConsoleMessageBox, ALeadMakesEachBoxOneLineOfItsText) {
+    std::ostringstream out;
+    ConsoleMessageBox box(out);
+    box.SetLead("tool");
+    EXPECT_EQ(box.MsgBox("Layer 'roads' cannot be read:\r\n\tfile truncated", msgbox::kOKOnly,
+                         "Prj_Tarnwick2Xl"),
+              msgbox::kOK);
+    EXPECT_EQ(out.str(), "tool: Layer 'roads' cannot be read: file truncated\n");
+    EXPECT_EQ(box.Shown().at(0).title, "Prj_Tarnwick2Xl") << "kept for the host";
+}
+
 TEST(ConsoleMessageBox, AnswersNoUnlessToldOtherwiseAndKeepsEveryBox) {
     std::ostringstream out;
     ConsoleMessageBox box(out);
