@@ -10,7 +10,7 @@ events in between. Environment: TARNWICK_CHECK_DIR (outputs and driver.log; resu
 import os
 import traceback
 
-from qgis.core import QgsProject
+from qgis.core import QgsProject, QgsSettings
 from qgis.PyQt.QtCore import QMetaObject, Qt, QTimer
 from qgis.PyQt.QtWidgets import (QAbstractButton, QAction, QApplication, QCheckBox, QComboBox,
                                  QDialog, QDialogButtonBox, QLabel, QLineEdit, QWidget,
@@ -82,6 +82,20 @@ def place_main_window():
     check(toolbar is not None and action in toolbar.actions(), "the action is on its toolbar")
     submenus = [a.menu() for a in iface.vectorMenu().actions() if a.menu() is not None]
     check(any(action in menu.actions() for menu in submenus), "the action is in the Vector menu")
+    ellipsoidal = window.findChild(QAction, "Tarnwick2XlEllipsoidalMeasures")
+    check(ellipsoidal is not None and ellipsoidal.text() == "Ellipsoidal measures"
+          and ellipsoidal.isCheckable() and not ellipsoidal.isChecked(),
+          "an unticked 'Ellipsoidal measures' entry stands beside the action")
+    check(ellipsoidal is not None and any(action in menu.actions() and ellipsoidal in menu.actions()
+                                          for menu in submenus),
+          "the entry is in the action's submenu")
+    if ellipsoidal is not None:
+        ellipsoidal.setChecked(True)
+        check(QgsSettings().value("tarnwick2xl/ellipsoidalMeasures", False, type=bool),
+              "ticking the entry is remembered in QGIS's settings")
+        ellipsoidal.setChecked(False)
+        check(not QgsSettings().value("tarnwick2xl/ellipsoidalMeasures", True, type=bool),
+              "unticking it is remembered too")
 
 
 def select_parcels():
