@@ -240,7 +240,9 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
         WarnOfNoMatch(options, layer, err);
     }
     if (!options.quiet && IsTerminal(err)) {
-        RunFigures figures{.features = platform.screen->FeaturesDone(), .output = options.output};
+        RunFigures figures{.features = platform.screen->FeaturesDone(),
+                           .output = options.output,
+                           .geodesic = options.geodesic};
         if (options.vertices && format != OutputFormat::Xml) {
             // Less the header: the rows the features' vertices took.
             figures.vertexRows = format == OutputFormat::Excel ? rows.lastRow - 1 : rows.lines - 1;

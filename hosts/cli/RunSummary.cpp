@@ -86,11 +86,17 @@ std::string SummaryLine(const RunFigures& figures, const std::optional<MapRefere
     }
     line += reference->label;
     if (!reference->unit.empty()) {
-        line += " (" + reference->unit + "): Area in square " + Plural(reference->unit);
+        line += " (" + reference->unit + ")";
+    }
+    if (figures.geodesic) {
+        return line + ": Area in square metres on the ellipsoid";
+    }
+    if (!reference->unit.empty()) {
+        line += ": Area in square " + Plural(reference->unit);
     }
     if (reference->geographic) {
         line += "; warning: the reference is geographic, so areas are in square degrees: "
-                "choose a projected one with --srs for square metres";
+                "choose a projected one with --srs, or --geodesic, for square metres";
     }
     return line;
 }

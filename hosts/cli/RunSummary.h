@@ -21,6 +21,7 @@ struct RunFigures {
     int64_t features = 0;
     std::optional<int64_t> vertexRows{}; // with vertices, the rows or lines they took
     std::string output{};
+    bool geodesic = false; // measures on the ellipsoid, in metres whatever the reference
 };
 
 // "177 features to ne.xlsx; map reference EPSG:6933 (metre): Area in square metres".

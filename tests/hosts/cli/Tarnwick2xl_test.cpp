@@ -386,7 +386,15 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
     EXPECT_NE(run.out.find("3 features to " + txt +
                            "; map reference EPSG:4326 (degree): Area in square degrees; warning: "
                            "the reference is geographic, so areas are in square degrees: choose "
-                           "a projected one with --srs for square metres\r\n"),
+                           "a projected one with --srs, or --geodesic, for square metres\r\n"),
+              std::string::npos)
+        << run.out;
+
+    run = onTerminal({data, "-o", txt, "--area", "--geodesic", "--force"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("3 features to " + txt +
+                           "; map reference EPSG:4326 (degree): Area in square metres on the "
+                           "ellipsoid\r\n"),
               std::string::npos)
         << run.out;
 
