@@ -153,6 +153,29 @@ std::string EndToEnd::Python(const std::string& program,
     return ran.out;
 }
 
+std::string EndToEnd::Exported(const std::string& source, const std::string& output,
+                               const std::vector<std::string>& options, std::string* error) {
+    std::vector<std::string> arguments{source, "-o", Path(output), "-q", "--force"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Outcome run = Run(arguments);
+    EXPECT_TRUE(EndedWith(run, {0})) << source;
+    if (error != nullptr) {
+        *error = run.err;
+    }
+    return Path(output);
+}
+
+std::string EndToEnd::Content(const std::string& format, const std::string& path) {
+    if (format == "txt") {
+        return ReadFile(path);
+    }
+    std::string joined;
+    for (const auto& line : ReadBack(format, path)) {
+        joined += line + "\n";
+    }
+    return joined;
+}
+
 std::vector<std::string> EndToEnd::ReadBack(const std::string& format, const std::string& path) {
     const Outcome read =
         Shell(std::string(kPython) + " " + Quote(std::string(RELIABILITY_DIR) + "/read_back.py") +

@@ -50,6 +50,13 @@ public:
                             const std::string& layer, const std::string& options = "");
     // Runs a Python program with Debian's interpreter, the arguments after it; asserts success.
     std::string Python(const std::string& program, const std::vector<std::string>& arguments = {});
+    // Exports the source to the output (a name in the folder) with -q --force and the options,
+    // and expects success; the output's path. Standard error goes to `error` when asked for.
+    std::string Exported(const std::string& source, const std::string& output,
+                         const std::vector<std::string>& options, std::string* error = nullptr);
+    // What an independent reader makes of an output, one value a line; the bytes themselves
+    // for "txt".
+    std::string Content(const std::string& format, const std::string& path);
     // What read_back.py prints for the file: "xml", "xls" or "xlsx".
     std::vector<std::string> ReadBack(const std::string& format, const std::string& path);
 

@@ -57,27 +57,6 @@ public:
         EndToEnd::SetUp();
     }
     PostgisServer& Db() { return *gServer->server; }
-
-    // Exports and asserts success; the output's path.
-    std::string Export(const std::string& source, const std::string& output,
-                       std::vector<std::string> options) {
-        std::vector<std::string> arguments{source, "-o", Path(output), "-q", "--force"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const Outcome run = Run(arguments);
-        EXPECT_TRUE(EndedWith(run, {0})) << source;
-        return Path(output);
-    }
-    // What an independent reader makes of an output; the bytes themselves for text.
-    std::string Content(const std::string& format, const std::string& path) {
-        if (format == "txt") {
-            return ReadFile(path);
-        }
-        std::string joined;
-        for (const auto& line : ReadBack(format, path)) {
-            joined += line + "\n";
-        }
-        return joined;
-    }
 };
 
 const std::vector<std::string> kEverything = {
@@ -111,9 +90,9 @@ class PostgisFormats : public Postgis, public ::testing::WithParamInterface<cons
 
 TEST_P(PostgisFormats, ExportEqualsTheSameLayerReadFromAGeoPackage) {
     const std::string format = GetParam();
-    const std::string fromFile = Export(kParcels, "file." + format, kEverything);
+    const std::string fromFile = Exported(kParcels, "file." + format, kEverything);
     const std::string fromDb =
-        Export(Db().Connection("tables=parcels"), "db." + format, kEverything);
+        Exported(Db().Connection("tables=parcels"), "db." + format, kEverything);
     const std::string expected = Content(format, fromFile);
     EXPECT_GT(expected.size(), 100u);
     EXPECT_EQ(Content(format, fromDb), expected);
@@ -122,10 +101,10 @@ TEST_P(PostgisFormats, ExportEqualsTheSameLayerReadFromAGeoPackage) {
 INSTANTIATE_TEST_SUITE_P(Formats, PostgisFormats, ::testing::Values("txt", "xml", "xls", "xlsx"));
 
 TEST_F(Postgis, SchemaQualifiedTableViewAndTableWithoutKeyExportAsTheGeoPackage) {
-    const std::string expected = ReadFile(Export(kParcels, "file.txt", kByCode));
+    const std::string expected = ReadFile(Exported(kParcels, "file.txt", kByCode));
     for (const std::string table : {"survey.parcels", "parcels_view", "nokey"}) {
         const std::string fromDb =
-            Export(Db().Connection("tables=" + table), table + ".txt", kByCode);
+            Exported(Db().Connection("tables=" + table), table + ".txt", kByCode);
         EXPECT_EQ(ReadFile(fromDb), expected) << table;
     }
 }
@@ -142,7 +121,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST_F(Postgis, WhereTakesPostgisFunctionsAndBoundingBoxes) {
     const std::vector<std::string> options = {"--id", "code", "--area", "--field", "name"};
-    const auto all = Lines(ReadFile(Export(kParcels, "all.txt", options)));
+    const auto all = Lines(ReadFile(Exported(kParcels, "all.txt", options)));
     ASSERT_EQ(all.size(), 8u);
 
     // Independent figures: the parcels' areas in square degrees, as the tool's own export of
@@ -156,8 +135,8 @@ TEST_F(Postgis, WhereTakesPostgisFunctionsAndBoundingBoxes) {
     ASSERT_GT(large.size(), 1u);
     ASSERT_LT(large.size(), all.size());
     const std::string where = "ST_Area(geom) > 1.2e-6";
-    auto byArea = Export(Db().Connection("tables=parcels"), "area.txt",
-                         {"--id", "code", "--area", "--field", "name", "--where", where});
+    auto byArea = Exported(Db().Connection("tables=parcels"), "area.txt",
+                           {"--id", "code", "--area", "--field", "name", "--where", where});
     EXPECT_EQ(Lines(ReadFile(byArea)), large);
 
     const std::string box = "9.1000, 45.4000, 9.1020, 45.4010";
@@ -183,9 +162,9 @@ for f in layer:
     }
     ASSERT_GT(expected.size(), 1u);
     ASSERT_LT(expected.size(), all.size());
-    auto byBox = Export(Db().Connection("tables=parcels"), "box.txt",
-                        {"--id", "code", "--area", "--field", "name", "--where",
-                         "geom && ST_MakeEnvelope(" + box + ", 4326)"});
+    auto byBox = Exported(Db().Connection("tables=parcels"), "box.txt",
+                          {"--id", "code", "--area", "--field", "name", "--where",
+                           "geom && ST_MakeEnvelope(" + box + ", 4326)"});
     EXPECT_EQ(Lines(ReadFile(byBox)), expected);
 }
 

@@ -78,25 +78,12 @@ public:
     static std::string Url(const std::string& name) {
         return "/vsicurl/" + gServed->server.Root() + name + "?token=" + kToken;
     }
-
     std::string Export(const std::string& source, const std::string& output,
                        const std::vector<std::string>& options) {
-        std::vector<std::string> arguments{source, "-o", Path(output), "-q", "--force"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const Outcome run = Run(arguments);
-        EXPECT_TRUE(EndedWith(run, {0})) << source;
-        EXPECT_EQ(run.err.find(kToken), std::string::npos) << run.err;
-        return Path(output);
-    }
-    std::string Content(const std::string& format, const std::string& path) {
-        if (format == "txt") {
-            return ReadFile(path);
-        }
-        std::string joined;
-        for (const auto& line : ReadBack(format, path)) {
-            joined += line + "\n";
-        }
-        return joined;
+        std::string error;
+        const std::string path = Exported(source, output, options, &error);
+        EXPECT_EQ(error.find(kToken), std::string::npos) << error;
+        return path;
     }
 };
 
