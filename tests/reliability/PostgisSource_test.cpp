@@ -6,6 +6,7 @@
 #include "EndToEnd.h"
 #include "tests/support/LocalServers.h"
 #include "tests/support/PostgisServer.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <chrono>
 #include <sstream>
@@ -76,6 +77,23 @@ TEST_F(Postgis, OpensInBothConnectionFormsAndListsWithoutThePassword) {
         EXPECT_NE(list.out.find("parcels_view  (group gis)"), std::string::npos) << list.out;
         EXPECT_EQ(list.out.find(PostgisServer::kPassword), std::string::npos) << list.out;
     }
+}
+
+TEST_F(Postgis, OpensWhereTheRasterExtensionIsInstalledToo) {
+    // A raster driver given the connection first found no raster tables and said the database
+    // had no layers.
+    Db().Sql("CREATE DATABASE gis_raster OWNER analyst", "postgres");
+    Db().Sql("CREATE EXTENSION postgis; CREATE EXTENSION postgis_raster", "gis_raster");
+    const std::string connection =
+        "PG:host=127.0.0.1 port=" + std::to_string(Db().Port()) +
+        " dbname=gis_raster user=analyst password=" + PostgisServer::kPassword;
+    const testing::CommandResult loaded = testing::RunCommand(
+        "ogr2ogr -f PostgreSQL " + testing::Quoted(connection) + " " + testing::Quoted(kParcels));
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    const Outcome list = Run({connection, "--list"});
+    EXPECT_TRUE(EndedWith(list, {0}));
+    EXPECT_NE(list.out.find("parcels  Polygon  7 features"), std::string::npos) << list.out;
+    Db().Sql("DROP DATABASE gis_raster", "postgres");
 }
 
 TEST_F(Postgis, TablesOptionChoosesTheTableAndItsGeometryColumn) {
