@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <vector>
 
 namespace tarnwick::geometry {
@@ -58,15 +57,55 @@ std::string WellKnownCode(const std::string& text) {
     return {};
 }
 
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+// WKT 1 or 2: a keyword (GEOGCS, PROJCS, ..., or any word ending in CRS), then its bracket.
+bool LooksLikeWkt(const std::string& text) {
+    size_t end = 0;
+    std::string word;
+    while (end < text.size() && (IsLetter(text[end]) || text[end] == '_')) {
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[end++])));
+    }
+    static const char* const kKeywords[] = {"GEOGCS",   "GEOCCS",   "PROJCS",   "VERT_CS",
+                                            "COMPD_CS", "LOCAL_CS", "FITTED_CS"};
+    bool keyword = std::any_of(std::begin(kKeywords), std::end(kKeywords),
+                               [&](const char* k) { return word == k; });
+    if (!keyword && word.size() >= 3 && word.ends_with("CRS")) {
+        keyword = word.find('_') == std::string::npos;
+    }
+    while (end < text.size() && IsSpace(text[end])) {
+        ++end;
+    }
+    return keyword && end < text.size() && (text[end] == '[' || text[end] == '(');
+}
+
+// AUTHORITY:CODE, a URN or a URL: a name of letters, digits, '_', '.' or '-' before the first
+// colon, and no blank after it.
+bool LooksLikeCode(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || !IsLetter(text[0]) ||
+        colon + 1 == text.size()) {
+        return false;
+    }
+    for (size_t i = 1; i < colon; ++i) {
+        const char c = text[i];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-')) {
+            return false;
+        }
+    }
+    return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(colon) + 1, text.end(), IsSpace);
+}
+
 // Text whose form says what it is: a PROJ string, PROJJSON, WKT, or an authority's code, URN or
 // URL. Anything else is a name or a file.
 bool HasDefinitionForm(const std::string& text) {
-    static const std::regex kWkt(
-        R"(^(GEOGCS|GEOCCS|PROJCS|VERT_CS|COMPD_CS|LOCAL_CS|FITTED_CS|[A-Z]*CRS)\s*[\[(])",
-        std::regex::icase);
-    static const std::regex kCode(R"(^[A-Za-z][A-Za-z0-9_.-]*:\S+$)");
-    return text[0] == '+' || text[0] == '{' || std::regex_search(text, kWkt) ||
-           std::regex_match(text, kCode);
+    return text[0] == '+' || text[0] == '{' || LooksLikeWkt(text) || LooksLikeCode(text);
 }
 
 std::string CodeOf(PJ* object) {
