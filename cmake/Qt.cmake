@@ -1,1 +1,4 @@
-find_package(Qt5 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt5 REQUIRED COMPONENTS Widgets)
+if(TARNWICK_BUILD_TESTS)
+    find_package(Qt5 REQUIRED COMPONENTS Test)
+endif()

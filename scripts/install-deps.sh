@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the sample run use; does nothing for
-# packages already there.
+# Installs the Debian packages a part of the work needs; does nothing for packages already there.
+#   install-deps.sh              what building and running the command-line export needs
+#   install-deps.sh --packaging  and what building and checking the .deb packages needs
+#   install-deps.sh --full       and what the whole test suite needs (the test set below)
 set -euo pipefail
 
-packages=(
+# The command-line export: compiler, build, GIS data, projection, workbooks.
+light=(
     build-essential cmake pkg-config          # compiler and build
-    libgtest-dev googletest                   # unit tests
-    libproj-dev proj-bin proj-data            # projection, and cs2cs for reference figures
-    libgdal-dev gdal-bin python3-gdal         # GIS data, and independent readers in the tests
+    libproj-dev proj-data                     # projection
+    libgdal-dev                               # GIS data
     libxlsxwriter-dev                         # .xlsx workbooks
     libminizip-dev                            # reads written .xlsx back to prove every part whole
+)
+# The three packages: the desktop host and the plug-in, the man page, the packaging tools.
+packaging=(
     qtbase5-dev                               # windows and dialogs
+    libqgis-dev                               # the QGIS host's libraries and headers (plug-in)
+    help2man                                  # the man page, from --help
+    dpkg-dev file                             # dpkg-shlibdeps computes the packages' Depends
+    lintian                                   # judges the packages
+)
+# The test suite.
+tests=(
+    libgtest-dev googletest                   # unit tests
+    proj-bin                                  # cs2cs for reference figures
+    gdal-bin python3-gdal                     # independent readers and writers of GIS data
     fonts-liberation2 fonts-dejavu-core       # the dialog's font; a second font for its caption test
     python3-xlrd                              # independent .xls reader in the tests
     python3-openpyxl                          # independent .xlsx reader in the tests
@@ -21,11 +36,23 @@ packages=(
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests
-    qgis libqgis-dev                          # the QGIS host, its libraries and headers (plug-in)
+    qgis                                      # real QGIS for the plug-in check
     python3-qgis                              # drives real QGIS in the plug-in check (/usr/bin/python3)
+    bash-completion                           # the completion's helpers, for its test
     time                                      # /usr/bin/time: wall, CPU and peak memory in bench/export.sh
     postgresql-15-postgis-3                   # a PostGIS server the source tests start of their own
 )
+
+packages=("${light[@]}")
+case "${1:-}" in
+"") ;;
+--packaging) packages+=("${packaging[@]}") ;;
+--full) packages+=("${packaging[@]}" "${tests[@]}") ;;
+*)
+    echo "usage: install-deps.sh [--packaging | --full]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, then builds it again with AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer and runs it once more: the end-to-end tests then
-# run the sanitized executable.
+# Builds everything and runs the whole test suite; builds the Debian packages with Debian's
+# hardening flags and checks them, the command-line package unpacked into a scratch root; then
+# builds the suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer and
+# runs it once more: the end-to-end tests then run the sanitized executable. Warnings are errors
+# in every build here. SKIP_PACKAGES=1 or SKIP_SANITIZERS=1 leave a stage out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --full
 jobs=$(nproc)
 # A test that hangs fails after this many seconds instead of holding up the run.
 timeout=${TEST_TIMEOUT:-900}
 
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every part on: a dependency missing here is an error, not a part quietly left out.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON \
+    -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_WITH_QT=ON -DTARNWICK_WITH_QGIS=ON \
+    -DTARNWICK_MAN_PAGES=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout"
+
+if [ "${SKIP_PACKAGES:-0}" != 1 ]; then
+    packages=${PACKAGE_DIR:-packages}
+    PACKAGE_DIR=$packages bash scripts/package.sh -DTARNWICK_WERROR=ON
+    bash tests/packaging/check-packages.sh "$packages"
+fi
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
     # Qt- and QGIS-free: the system's Qt and QGIS libraries are not instrumented, and their
     # caches held until exit would be reported as our leaks.
     asan=${ASAN_BUILD_DIR:-build-asan}
     cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
+        -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_TESTS=ON \
         -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$asan" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:check_initialization_order=1 \

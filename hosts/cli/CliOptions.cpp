@@ -10,9 +10,8 @@
 namespace tarnwick::cli {
 
 const char* const kUsage =
-    "Usage:\n"
-    "  tarnwick2xl DATASET... --list\n"
-    "  tarnwick2xl DATASET... --layer NAME -o OUTPUT [options]\n"
+    "Usage: tarnwick2xl DATASET... --list\n"
+    "  or:  tarnwick2xl DATASET... --layer NAME -o OUTPUT [options]\n"
     "\n"
     "Exports the identifier, measures, vertices and fields of a layer's features, projected\n"
     "into the map's spatial reference, to a workbook, an XML file or a tab-delimited text file.\n"

@@ -123,7 +123,8 @@ Outcome EndToEnd::Run(const std::vector<std::string>& arguments, const std::stri
                           "\" UBSAN_OPTIONS=\"$UBSAN_OPTIONS:exitcode=" + status +
                           "\" timeout 60 " + prefix + " " + Quote(TARNWICK2XL_EXECUTABLE);
     for (const auto& argument : arguments) {
-        command += " " + Quote(argument);
+        command += ' ';
+        command += Quote(argument);
     }
     return Shell(command, Path("stderr.txt"));
 }
@@ -146,7 +147,8 @@ std::string EndToEnd::Python(const std::string& program,
     WriteFile(script, program);
     std::string command = std::string(kPython) + " " + Quote(script);
     for (const auto& argument : arguments) {
-        command += " " + Quote(argument);
+        command += ' ';
+        command += Quote(argument);
     }
     const Outcome ran = Shell(command, Path("python.txt"));
     EXPECT_EQ(ran.status, 0) << ran.err;

@@ -71,7 +71,8 @@ inline std::string Quoted(const std::string& text) {
 inline void RunTool(const std::string& program, const std::vector<std::string>& arguments) {
     std::string command = program;
     for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
+        command += ' ';
+        command += Quoted(argument);
     }
     command += " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {

@@ -55,7 +55,8 @@ protected:
     Outcome Run(const std::vector<std::string>& arguments) {
         std::string command = std::string(TARNWICK2XL_EXECUTABLE);
         for (const auto& a : arguments) {
-            command += " " + Quote(a);
+            command += ' ';
+            command += Quote(a);
         }
         return Shell(command);
     }

@@ -26,7 +26,8 @@ std::string Describe(const std::shared_ptr<IGeometry>& shape) {
     std::string text = std::to_string(shape->GeometryType()) + (shape->ZAware() ? " Z" : " -") +
                        (shape->MAware() ? "M" : "-") + (shape->IsEmpty() ? " empty" : "") + " |";
     auto add = [&](const PointZM& p) {
-        text += " " + Number(p.X) + " " + Number(p.Y) + " " + Number(p.Z) + " " + Number(p.M) + ";";
+        text += ' ';
+        text += Number(p.X) + " " + Number(p.Y) + " " + Number(p.Z) + " " + Number(p.M) + ";";
     };
     if (auto point = QueryInterface<IPoint>(shape)) {
         add({point->X(), point->Y(), point->Z(), point->M()});

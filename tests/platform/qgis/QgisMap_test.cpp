@@ -34,7 +34,7 @@ std::string Describe(const std::shared_ptr<ILayer>& layer) {
     }
     if (auto feature = QueryInterface<IFeatureLayer>(layer)) {
         auto featureClass = feature->FeatureClass();
-        return text + (featureClass ? ":" + std::to_string(featureClass->ShapeType()) : ":lost");
+        return text + ":" + (featureClass ? std::to_string(featureClass->ShapeType()) : "lost");
     }
     return text + ":other";
 }

@@ -1,9 +1,7 @@
-# QGIS 3.22 as Debian ships it: its find module lives in /usr/share/qgis. TARNWICK_WITH_QGIS is on
-# when QGIS is found, so that a machine without it still builds everything else. The targets
-# Qgis::Core and Qgis::Gui carry the headers as system headers, keeping their warnings out.
-if(TARGET Qgis::Core)
-    return()
-endif()
+# QGIS 3.22 as Debian ships it: its find module lives in /usr/share/qgis. Built when QGIS is
+# found (TARNWICK_WITH_QGIS, see OptionalParts.cmake). The targets Qgis::Core and Qgis::Gui carry
+# the headers as system headers, keeping their warnings out.
+include(OptionalParts)
 list(APPEND CMAKE_MODULE_PATH /usr/share/qgis)
 find_package(QGIS QUIET)
 find_package(Qt5 QUIET COMPONENTS Widgets Xml)
@@ -12,13 +10,10 @@ if(QGIS_FOUND AND Qt5Widgets_FOUND AND Qt5Xml_FOUND)
 else()
     set(tarnwick_qgis_found OFF)
 endif()
-option(TARNWICK_WITH_QGIS "Build the map model over QGIS projects and the QGIS plug-in"
-       ${tarnwick_qgis_found})
+tarnwick_optional_part(TARNWICK_WITH_QGIS ${tarnwick_qgis_found}
+    "The map model over QGIS projects and the QGIS plug-in" "libqgis-dev")
 if(NOT TARNWICK_WITH_QGIS)
     return()
-endif()
-if(NOT tarnwick_qgis_found)
-    message(FATAL_ERROR "TARNWICK_WITH_QGIS is on but QGIS (libqgis-dev) or Qt 5 was not found")
 endif()
 
 # Every target that includes QGIS's core headers needs Qt5::Widgets too.
