@@ -3,6 +3,7 @@
 # vertices and all fields, to a workbook, a tab-delimited text file and an XML file in out/.
 # The map is both sample datasets (parcels.gpkg and network.gpkg) in Web Mercator
 # (EPSG:3857), so the parcels' shapes are projected from WGS 84 on the way out.
+# Installs only what the command-line export needs and builds only it.
 # Runs from any directory; may be run again (the outputs are overwritten).
 set -euo pipefail
 

@@ -22,7 +22,7 @@ if [ ! -x "$host" ]; then
 fi
 for tool in xvfb-run import ogr2ogr; do
     command -v "$tool" >/dev/null || {
-        echo "screenshot-desktop: $tool is missing; run scripts/install-deps.sh" >&2
+        echo "screenshot-desktop: $tool is missing; run scripts/install-deps.sh --full" >&2
         exit 1
     }
 done
