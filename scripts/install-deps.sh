@@ -10,7 +10,7 @@ light=(
     build-essential cmake pkg-config          # compiler and build
     libproj-dev proj-data                     # projection
     libgdal-dev                               # GIS data
-    libxlsxwriter-dev                         # .xlsx workbooks
+    zlib1g-dev                                # deflate, for .xlsx workbooks
     libminizip-dev                            # reads written .xlsx back to prove every part whole
 )
 # The three packages: the desktop host and the plug-in, the man page, the packaging tools.
@@ -39,6 +39,7 @@ tests=(
     qgis                                      # real QGIS for the plug-in check
     python3-qgis                              # drives real QGIS in the plug-in check (/usr/bin/python3)
     bash-completion                           # the completion's helpers, for its test
+    libxlsxwriter-dev                         # the workbook benchmark's floor
     time                                      # /usr/bin/time: wall, CPU and peak memory in bench/export.sh
     postgresql-15-postgis-3                   # a PostGIS server the source tests start of their own
 )
