@@ -11,6 +11,8 @@
 #include "platform/Int16.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace tarnwick {
@@ -124,13 +126,25 @@ void FormatHeader(Sheet& sheet, int16_t columns) {
 // and measure for it.
 class SheetRows final : public FeatureWriter {
 public:
-    SheetRows(Sheet& sheet, const ExportPlan& plan) : sheet_(sheet), plan_(plan) {}
+    // The limit is the rows a worksheet holds in the target's format; featureCount tells how many
+    // features the run has, asked only when they pass the limit.
+    struct Limit {
+        excel::IWorkbook& workbook;
+        const std::string& target;
+        std::function<int64_t()> featureCount;
+    };
+
+    SheetRows(Sheet& sheet, const ExportPlan& plan, Limit limit)
+        : sheet_(sheet), plan_(plan), limit_(std::move(limit)),
+          rowsHeld_(limit_.workbook.RowsHeld(limit_.target)) {}
 
     void Put(const FeatureRecord& record, const FeatureLines& /*lines*/, size_t /*first*/,
              size_t /*count*/, bool complete) override {
         if (!record.identifierRead) {
             return;
         }
+        CheckRowsFit(record, complete);
+        ++featuresPut_;
         const LayerKind kind = plan_.kind;
         columns_ = 1;
         sheet_.TextFormat(row_, 1);
@@ -198,8 +212,27 @@ public:
     bool AnyFeature() const { return row_ > 2; }
 
 private:
+    // A feature whose rows would pass the format's last fails before its first row is written,
+    // telling the rows the layer needs, so that a layer far too long for the format fails at once
+    // instead of filling the rows the save would refuse.
+    void CheckRowsFit(const FeatureRecord& record, bool complete) {
+        const bool manyRows = plan_.vertices && complete && !record.singlePoint;
+        const int64_t rows = manyRows ? std::max<int64_t>(1, record.vertices.size()) : 1;
+        const int64_t lastRow = row_ + rows - 1;
+        if (lastRow <= rowsHeld_) {
+            return;
+        }
+        const int64_t count = limit_.featureCount();
+        const int64_t after = std::max<int64_t>(0, count - featuresPut_ - 1);
+        const bool atLeast = count < 0 || (plan_.vertices && after > 0);
+        limit_.workbook.CheckRowsFit(limit_.target, lastRow + after, atLeast);
+    }
+
     Sheet& sheet_;
     const ExportPlan& plan_;
+    Limit limit_;
+    int32_t rowsHeld_;
+    int64_t featuresPut_ = 0;
     int32_t row_ = 2;
     int16_t columns_ = 1;
 };
@@ -224,7 +257,8 @@ void ExportExcell(FrmExportDialog& dialog) {
         settings.countsColumns = true;
         settings.centroidColumnsOnEveryKind = false;
         const ExportPlan plan = PlanExport(dialog, settings);
-        SheetRows rows(sheet, plan);
+        SheetRows rows(sheet, plan,
+                       {*workbook, *target, [&dialog] { return FeatureSourceCount(dialog); }});
         RunFeatures(*cursor, plan, rows);
         cursor.reset();
         if (rows.AnyFeature()) {

@@ -95,6 +95,24 @@ std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
     Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
 }
 
+int64_t FeatureSourceCount(FrmExportDialog& dialog) {
+    try {
+        QueryFilter filter;
+        filter.SetWhereClause("");
+        if (dialog.OptAllFeatures.value) {
+            const auto featureClass = Required(dialog.CurrentLayer).FeatureClass();
+            return Required(featureClass).FeatureCount(&filter);
+        }
+        if (dialog.OptSelectedFeatures.value) {
+            auto selection = RequiredView<IFeatureSelection>(dialog.CurrentLayer);
+            return Required(selection->SelectionSet()).Count();
+        }
+    } catch (const Error&) {
+        // A count that fails tells nothing; the caller says what it knows without it.
+    }
+    return -1;
+}
+
 namespace {
 
 // A feature's shape in the views its layer kind needs.

@@ -37,6 +37,10 @@ void Progress(int64_t featuresDone);
 // A cursor over all features of CurrentLayer, or over its selection.
 std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog);
 
+// How many features the feature source gives, as the layer or its selection counts them; -1
+// when that cannot be known (the count fails, or no source is chosen).
+int64_t FeatureSourceCount(FrmExportDialog& dialog);
+
 // What the per-feature path reads from one feature, in the order it reads it: the identifier,
 // the prepared shape's measures, the chosen fields and the vertices. A record is reused from
 // feature to feature, so its vectors keep their room.

@@ -67,6 +67,10 @@ public:
     void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) override {
         inner_->SaveAs(fileName, accessMode, locale);
     }
+    int32_t RowsHeld(const std::string& fileName) override { return inner_->RowsHeld(fileName); }
+    void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
+        inner_->CheckRowsFit(fileName, rows, atLeast);
+    }
 
 private:
     std::shared_ptr<excel::IWorkbook> inner_;

@@ -63,6 +63,12 @@ public:
     virtual std::shared_ptr<IWorksheet> Worksheets(int16_t index) = 0;
     // Writes the workbook to the file; the format follows the file's extension.
     virtual void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) = 0;
+    // The rows a worksheet holds in the format SaveAs chooses for the file name, so that a writer
+    // that knows it needs more can stop there rather than fill rows the save would refuse.
+    virtual int32_t RowsHeld(const std::string& fileName) = 0;
+    // Raises the error SaveAs raises for a worksheet of that many rows (at least that many, when
+    // the writer cannot know them all) that the format does not hold.
+    virtual void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) = 0;
 };
 
 class IWorkbooks : public virtual IUnknown {

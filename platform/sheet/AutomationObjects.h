@@ -5,6 +5,7 @@
 #include "platform/excel/ExcelApplication.h"
 #include "platform/sheet/SheetApplication.h"
 #include "platform/sheet/WorkbookModel.h"
+#include "platform/sheet/WorkbookSaving.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ public:
         : application_(std::move(application)), book_(std::move(book)) {}
     std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override;
     void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) override;
+    int32_t RowsHeld(const std::string& fileName) override { return RowsHeldFor(fileName); }
+    void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
+        sheet::CheckRowsFit(fileName, rows, atLeast);
+    }
 
 private:
     std::shared_ptr<StandInApplication> application_;

@@ -22,15 +22,8 @@ constexpr const char* kSource = "Workbook.SaveAs";
 void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
     for (const auto& sheet : book.sheets) {
         // A range reached past the rows and never written still sent rows out of memory.
-        const int32_t rows = std::max(sheet.cells.LastRow(), sheet.furthestRow);
+        CheckRowsFit(path, std::max(sheet.cells.LastRow(), sheet.furthestRow), false);
         const int32_t columns = sheet.cells.LastColumn();
-        if (rows > kXlsRows) {
-            Raise(errors::kSpreadsheetError, kSource,
-                  "Cannot save '" + path + "': the layer needs " + GroupedNumber(rows) +
-                      " rows, more than the " + GroupedNumber(kXlsRows) +
-                      " rows the .xls format holds; the .xlsx format holds " +
-                      GroupedNumber(kMaxRows) + ".");
-        }
         if (columns > kXlsColumns) {
             Raise(errors::kSpreadsheetError, kSource,
                   "Cannot save '" + path + "': the layer needs " + GroupedNumber(columns) +
@@ -42,6 +35,23 @@ void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
 }
 
 } // namespace
+
+int32_t RowsHeldFor(const std::string& path) {
+    return FormatForPath(path) == SaveFormat::Biff8 ? kXlsRows : kMaxRows;
+}
+
+void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast) {
+    const int32_t held = RowsHeldFor(path);
+    if (rows <= held) {
+        return;
+    }
+    const bool xls = held == kXlsRows;
+    Raise(errors::kSpreadsheetError, kSource,
+          "Cannot save '" + path + "': the layer needs " + (atLeast ? "at least " : "") +
+              GroupedNumber(rows) + " rows, more than the " + GroupedNumber(held) + " rows the " +
+              (xls ? ".xls format holds; the .xlsx format holds " + GroupedNumber(kMaxRows) + "."
+                   : ".xlsx format holds."));
+}
 
 void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
     if (path.empty() || path.back() == '/') {

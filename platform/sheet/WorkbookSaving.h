@@ -4,6 +4,7 @@
 
 #include "platform/sheet/WorkbookModel.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tarnwick::sheet {
@@ -12,5 +13,12 @@ namespace tarnwick::sheet {
 // the format, the folder is missing or unwritable, or a write fails; an existing file is then
 // left as it was.
 void SaveWorkbook(const WorkbookModel& book, const std::string& path);
+
+// The rows one worksheet holds in the format chosen for the path.
+int32_t RowsHeldFor(const std::string& path);
+
+// Raises the save's refusal naming the path when `rows` rows (at least that many, when atLeast)
+// are more than the format chosen for the path holds.
+void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast);
 
 } // namespace tarnwick::sheet

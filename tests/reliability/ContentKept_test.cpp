@@ -1,11 +1,13 @@
 // What the source holds reaches the file as it is, end to end through the command-line host and
 // judged by the independent readers: identifiers that look like numbers stay texts on every
 // workbook row; every field keeps its value under an attribute name of its own in XML; a real
-// attribute named FID is exported, and so are the object IDs, under a name apart.
+// attribute named FID is exported, and so are the object IDs, under a name apart; a layer the
+// older workbook format cannot hold fails as soon as its rows pass the format's last.
 
 #include "EndToEnd.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tarnwick::reliability {
 namespace {
@@ -153,6 +155,63 @@ TEST_F(FidAttribute, IsExportedAndTheObjectIdsUnderANameNoAttributeHas) {
     ASSERT_TRUE(EndedWith(run, {0}));
     EXPECT_EQ(ReadFile(Path("all.txt")), "ID\tFID_2\tFID\tfid_1\r\n0\t0\t77\tx\r\n1\t1\t88\ty\r\n");
 }
+
+// A shapefile without a DBF of 1,100,000 points, or of one multipoint of as many points: more rows
+// than either workbook format holds. Written directly, as GDAL's tools take a while for as many.
+const char* kMakeBigShapefile = R"(import struct, sys
+kind, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+if kind == "points":
+    records = [struct.pack("<idd", 1, 5.0, 45.0)] * count
+else:
+    records = [struct.pack("<i4di", 8, 5, 45, 6, 46, count) + struct.pack("<dd", 5.5, 45.5) * count]
+body, index, offset = [], [], 50
+for number, content in enumerate(records, start=1):
+    words = len(content) // 2
+    body += [struct.pack(">ii", number, words), content]
+    index.append(struct.pack(">ii", offset, words))
+    offset += 4 + words
+def header(words):
+    return (struct.pack(">i", 9994) + bytes(20) + struct.pack(">i", words) +
+            struct.pack("<ii", 1000, 1 if kind == "points" else 8) +
+            struct.pack("<4d", 5, 45, 6, 46) + bytes(32))
+with open(path + ".shp", "wb") as shp:
+    shp.write(header(offset) + b"".join(body))
+with open(path + ".shx", "wb") as shx:
+    shx.write(header(50 + 4 * len(records)) + b"".join(index))
+)";
+
+struct TooManyRowsCase {
+    const char* name;
+    const char* kind;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const TooManyRowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TooManyRowsForXls : public EndToEnd, public ::testing::WithParamInterface<TooManyRowsCase> {};
+
+TEST_P(TooManyRowsForXls, FailsWithTheFormatsLimitAndTheRowsTheLayerNeeds) {
+    const std::string data = Path(std::string(GetParam().kind) + ".shp");
+    Python(kMakeBigShapefile, {GetParam().kind, "1100000", Path(GetParam().kind)});
+    std::vector<std::string> arguments{data, "-o", Path("big.xls"), "-q"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    const Outcome run = Run(arguments);
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("export failed: Cannot save '" + Path("big.xls") +
+                           "': the layer needs 1,100,001 rows, more than the 65,536 rows the .xls "
+                           "format holds; the .xlsx format holds 1,048,576.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("big.xls")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, TooManyRowsForXls,
+    ::testing::Values(TooManyRowsCase{"Features", "points", {}},
+                      TooManyRowsCase{"VerticesOfOneFeature", "multipoint", {"--vertices"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace tarnwick::reliability

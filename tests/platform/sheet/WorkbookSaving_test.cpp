@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace tarnwick::sheet {
 namespace {
@@ -74,6 +75,33 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"Column257", 1, 257,
                                 "the layer needs 257 columns, more than the 256 columns the .xls "
                                 "format holds; the .xlsx format holds 16,384."}));
+
+// What a writer that knows its row count early is told, before it fills a row.
+TEST(WorkbookSaving, TellsTheRowsEachFormatHoldsAndRefusesMore) {
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    EXPECT_EQ(book->RowsHeld("a.xls"), 65536);
+    EXPECT_EQ(book->RowsHeld("a.XLSX"), 1048576);
+    book->CheckRowsFit("a.xls", 65536, false);
+    book->CheckRowsFit("a.xlsx", 1048576, true);
+    const std::vector<std::tuple<const char*, int64_t, bool, std::string>> refused{
+        {"a.xls", 10000001, false,
+         "the layer needs 10,000,001 rows, more than the 65,536 rows the .xls format holds; the "
+         ".xlsx format holds 1,048,576."},
+        {"a.xls", 65537, true,
+         "the layer needs at least 65,537 rows, more than the 65,536 rows the .xls format holds; "
+         "the .xlsx format holds 1,048,576."},
+        {"a.xlsx", 1048577, false,
+         "the layer needs 1,048,577 rows, more than the 1,048,576 rows the .xlsx format holds."}};
+    for (const auto& [file, rows, atLeast, needs] : refused) {
+        try {
+            book->CheckRowsFit(file, rows, atLeast);
+            ADD_FAILURE() << file << " took " << rows;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errors::kSpreadsheetError);
+            EXPECT_EQ(e.Description(), "Cannot save '" + std::string(file) + "': " + needs);
+        }
+    }
+}
 
 TEST(WorkbookSaving, FillsTheXlsLimitsExactly) {
     TempFolder folder;
