@@ -33,6 +33,7 @@ tests=(
     libxml2-utils                             # xmllint, independent XML reader in the tests
     poppler-utils                             # pdftotext: what LibreOffice prints of a workbook
     sqlite3                                   # damages GeoPackages for the reliability tests
+    unzip                                     # independent zip reader in the tests
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests

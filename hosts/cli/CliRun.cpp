@@ -292,10 +292,13 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         platform.messageBox->SetLead("tarnwick2xl");
         auto rows = std::make_shared<RowCount>();
         platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
-        platform.services.createExcelApplication = [rows] {
-            return CountingApplication(sheet::CreateSheetApplication(), rows);
+        const int threads = ExportThreads(options);
+        platform.services.createExcelApplication = [rows, threads] {
+            // A workbook's parts deflate on as many threads as the export runs on.
+            const sheet::SheetSettings settings{static_cast<unsigned>(threads)};
+            return CountingApplication(sheet::CreateSheetApplication({}, settings), rows);
         };
-        platform.services.exportThreads = ExportThreads(options);
+        platform.services.exportThreads = threads;
         platform.services.extraMeasures.ellipsoidal = options.geodesic;
         platform.services.extraMeasures.centroidLonLat = options.centroidLonLat;
         platform.services.extraMeasures.vertexIndex = options.vertexIndex;

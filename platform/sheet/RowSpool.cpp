@@ -43,7 +43,7 @@ RowSpool::RowSpool(unsigned threads)
     : folder_(TemporaryFolder()), descriptor_(OpenNameless(folder_)),
       deflater_(threads, [this](DeflatedPiece&& piece) { Append(piece); }) {
     if (descriptor_ < 0) {
-        Fail("making a file", errno);
+        Fail("made", errno);
     }
 }
 
@@ -53,15 +53,15 @@ RowSpool::~RowSpool() {
     }
 }
 
-void RowSpool::Fail(const std::string& what, int error) const {
-    Raise(errors::kSpreadsheetError, kSource,
-          "Cannot keep the sheet's rows in the temporary folder '" + folder_ + "': " + what +
-              " failed (" + std::strerror(error) + ").");
+void RowSpool::Fail(const std::string& what, int error) {
+    reason_ = "the rows kept in the temporary folder '" + folder_ + "' could not be " + what +
+              " (" + std::strerror(error) + ")";
+    Raise(errors::kSpreadsheetError, kSource, "Cannot keep the sheet's rows: " + reason_ + ".");
 }
 
 void RowSpool::Append(const DeflatedPiece& piece) {
     if (broken_) {
-        Fail("writing", brokenBy_);
+        Fail("written", brokenBy_);
     }
     const uint8_t* at = piece.data.data();
     std::size_t left = piece.data.size();
@@ -74,7 +74,7 @@ void RowSpool::Append(const DeflatedPiece& piece) {
             // Part of the piece may be in the file: nothing after it can be trusted.
             broken_ = true;
             brokenBy_ = errno;
-            Fail("writing", brokenBy_);
+            Fail("written", brokenBy_);
         }
         at += written;
         left -= static_cast<std::size_t>(written);
@@ -82,9 +82,9 @@ void RowSpool::Append(const DeflatedPiece& piece) {
     total_.Add(piece);
 }
 
-void RowSpool::CopyTo(const std::function<void(std::span<const uint8_t>)>& write) const {
+void RowSpool::CopyTo(const std::function<void(std::span<const uint8_t>)>& write) {
     if (broken_) {
-        Fail("writing", brokenBy_);
+        Fail("written", brokenBy_);
     }
     std::vector<uint8_t> buffer(std::size_t{1} << 20);
     uint64_t offset = 0;
@@ -96,7 +96,7 @@ void RowSpool::CopyTo(const std::function<void(std::span<const uint8_t>)>& write
             continue;
         }
         if (got <= 0) {
-            Fail("reading back", got < 0 ? errno : EIO);
+            Fail("read back", got < 0 ? errno : EIO);
         }
         write(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
         offset += static_cast<uint64_t>(got);

@@ -26,17 +26,20 @@ public:
     // Everything appended so far, deflated and in the file: what Total and CopyTo cover.
     void Drain() { deflater_.Drain(); }
     const DeflatedTotal& Total() const { return total_; }
-    void CopyTo(const std::function<void(std::span<const uint8_t>)>& write) const;
+    void CopyTo(const std::function<void(std::span<const uint8_t>)>& write);
+    // Why the last call raised, in words that follow "Cannot save 'x': ".
+    const std::string& Reason() const { return reason_; }
 
 private:
     void Append(const DeflatedPiece& piece);
-    [[noreturn]] void Fail(const std::string& what, int error) const;
+    [[noreturn]] void Fail(const std::string& what, int error);
 
     std::string folder_;
     int descriptor_ = -1;
     DeflatedTotal total_;
     bool broken_ = false;
     int brokenBy_ = 0;
+    std::string reason_;
     PieceDeflater deflater_; // last: its pieces still in flight go to the file above
 };
 

@@ -62,13 +62,36 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
     if (format == SaveFormat::Biff8) {
         CheckFitsXls(book, path);
     }
+    if (format == SaveFormat::OfficeOpenXml) {
+        // The spooled rows reach their file first, so that a failure there touches nothing.
+        for (const auto& sheet : book.sheets) {
+            try {
+                if (sheet.spool) {
+                    sheet.spool->Drain();
+                }
+            } catch (const Error&) {
+                Raise(errors::kSpreadsheetError, kSource,
+                      "Cannot save '" + path + "': " + sheet.spool->Reason() + ".");
+            }
+        }
+    }
     AtomicFile file(path);
     if (format == SaveFormat::Biff8) {
         const Bytes stream = Biff8WorkbookStream(book);
         WriteCompoundFile("Workbook", stream,
                           [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
     } else {
-        WriteXlsxWorkbook(book, [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+        try {
+            WriteXlsxWorkbook(book, [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+        } catch (const Error& e) {
+            for (const auto& sheet : book.sheets) {
+                if (sheet.spool && !sheet.spool->Reason().empty()) {
+                    Raise(e.Number(), kSource,
+                          "Cannot save '" + path + "': " + sheet.spool->Reason() + ".");
+                }
+            }
+            throw;
+        }
         CheckXlsxComplete(file.TemporaryPath(), path);
     }
     file.Commit();

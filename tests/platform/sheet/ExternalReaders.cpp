@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <utility>
 
 namespace tarnwick::sheet::testing {
 
@@ -57,20 +58,39 @@ CommandResult ExtractCompoundStream(const std::string& path, const std::string& 
                       Quoted(stream) + " " + Quoted(out));
 }
 
-std::string ConvertWithLibreOffice(const std::string& path, const std::string& workFolder) {
-    const std::string outFolder = workFolder + "/csv";
-    // Tab-separated, UTF-8 (76), texts quoted only when they must be.
+namespace {
+
+// The file LibreOffice converted `path` into, or the reason it wrote none.
+std::pair<std::string, std::string> ConvertWith(const std::string& path,
+                                                const std::string& workFolder,
+                                                const std::string& filter,
+                                                const std::string& extension) {
+    const std::string outFolder = workFolder + "/" + extension;
     const CommandResult run =
         RunCommand("HOME=" + Quoted(workFolder) + " soffice -env:UserInstallation=file://" +
-                   workFolder + "/profile --headless --convert-to " +
-                   Quoted("csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false,false") +
+                   workFolder + "/profile --headless --convert-to " + Quoted(filter) +
                    " --outdir " + Quoted(outFolder) + " " + Quoted(path));
-    const auto csv = std::filesystem::path(outFolder) /
-                     std::filesystem::path(path).filename().replace_extension(".csv");
-    if (!std::filesystem::exists(csv)) {
-        return "LibreOffice wrote no file: " + run.output;
+    const auto out = std::filesystem::path(outFolder) /
+                     std::filesystem::path(path).filename().replace_extension("." + extension);
+    if (!std::filesystem::exists(out)) {
+        return {"", "LibreOffice wrote no file: " + run.output};
     }
-    return ReadFile(csv.string());
+    return {out.string(), ""};
+}
+
+} // namespace
+
+std::string ConvertWithLibreOffice(const std::string& path, const std::string& workFolder) {
+    // Tab-separated, UTF-8 (76), texts quoted only when they must be.
+    const auto [csv, failure] =
+        ConvertWith(path, workFolder,
+                    "csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false,false", "csv");
+    return csv.empty() ? failure : ReadFile(csv);
+}
+
+std::string ReadThroughLibreOffice(const std::string& path, const std::string& workFolder) {
+    const auto [xls, failure] = ConvertWith(path, workFolder, "xls:MS Excel 97", "xls");
+    return xls.empty() ? failure : ReadWorkbook(xls, "values");
 }
 
 std::string ReadFile(const std::string& path) {

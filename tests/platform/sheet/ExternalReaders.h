@@ -25,6 +25,10 @@ CommandResult ExtractCompoundStream(const std::string& path, const std::string& 
 // `workFolder`.
 std::string ConvertWithLibreOffice(const std::string& path, const std::string& workFolder);
 
+// The values xlrd reads from the .xls file LibreOffice makes of the file: doubles as LibreOffice
+// read them, every bit kept.
+std::string ReadThroughLibreOffice(const std::string& path, const std::string& workFolder);
+
 std::string ReadFile(const std::string& path);
 
 } // namespace tarnwick::sheet::testing

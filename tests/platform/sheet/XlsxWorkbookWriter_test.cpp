@@ -29,6 +29,16 @@ TEST_F(XlsxWorkbookWriter, CarriesValuesTypesAndTextFormat) {
     EXPECT_EQ(ReadWorkbook(Save(*book), "values"), testing::ExpectedSampleValues());
 }
 
+TEST_F(XlsxWorkbookWriter, NumbersThatNeedSeventeenDigitsReachLibreOfficeExact) {
+    auto book = testing::FillSampleWorkbook(*app_);
+    const std::string values = testing::ReadThroughLibreOffice(Save(*book), folder_.Path());
+    for (const char* exact :
+         {"2,3: number 0.30000000000000004\n", "3,3: number 0.3333333333333333\n",
+          "7,5: number 0.10000000149011612\n", "6,3: number 1e+308\n"}) {
+        EXPECT_NE(values.find(exact), std::string::npos) << exact << values;
+    }
+}
+
 TEST_F(XlsxWorkbookWriter, CarriesTheHeaderLookAndTheSameWidthsAsXls) {
     auto book = testing::FillSampleWorkbook(*app_);
     const std::string xlsx = ReadWorkbook(Save(*book), "styles");
