@@ -122,7 +122,16 @@ std::string NameOf(PJ* object) {
 
 std::string Listed(PJ* object) {
     const std::string code = CodeOf(object);
-    return "'" + NameOf(object) + "'" + (code.empty() ? "" : " (" + code + ")");
+    // Appended piece by piece: GCC 12 at -O3 takes "literal" + temporary for an overlapping copy.
+    std::string text = "'";
+    text += NameOf(object);
+    text += '\'';
+    if (!code.empty()) {
+        text += " (";
+        text += code;
+        text += ')';
+    }
+    return text;
 }
 
 class Reader {

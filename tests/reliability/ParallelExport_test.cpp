@@ -41,7 +41,10 @@ std::string Coordinates(const std::string& kind, int i) {
     }
     if (kind == "Polygon") {
         text << ",[" << x << "," << y << "]]";
-        return "[" + text.str() + "]";
+        std::string polygon = "[";
+        polygon += text.str();
+        polygon += ']';
+        return polygon;
     }
     return text.str() + "]";
 }

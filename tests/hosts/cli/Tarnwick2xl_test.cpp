@@ -225,7 +225,8 @@ TEST_F(Tarnwick2xl, WorkbookColumnsShowEveryNumberInFull) {
         const auto run = Run({data, "-o", book, "--srs", "EPSG:6933", "--id", "code", "--area",
                               "--perimeter", "--centroid", "-q"});
         ASSERT_EQ(run.status, 0) << run.err;
-        books += " " + Quote(book);
+        books += ' ';
+        books += Quote(book);
     }
     const std::string soffice = "HOME=" + Quote(dir.string()) +
                                 " soffice -env:UserInstallation=file://" + dir.string() +
@@ -370,7 +371,8 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
     auto onTerminal = [&](const std::vector<std::string>& arguments) {
         std::string command = std::string(TARNWICK2XL_EXECUTABLE);
         for (const auto& a : arguments) {
-            command += " " + Quote(a);
+            command += ' ';
+            command += Quote(a);
         }
         // script gives the command a pseudo-terminal and copies what it shows to its output.
         return Shell("script -qec " + Quote(command + " 2>&1 >/dev/null") + " /dev/null");
