@@ -74,6 +74,18 @@ void Progress(int64_t featuresDone) {
     Screen().Progress(featuresDone);
 }
 
+void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t featuresDone) {
+    if (record.verticesOutsideAreaOfUse > 0) {
+        if (const auto& notices = Platform().runNotices) {
+            notices->VerticesOutsideAreaOfUse(plan.layerName,
+                                              ValueText(record.identifier, plan.settings),
+                                              record.verticesOutsideAreaOfUse,
+                                              plan.mapReference ? plan.mapReference->Name() : "");
+        }
+    }
+    Progress(featuresDone);
+}
+
 std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
     // Held, not borrowed: a map model may make the feature class anew at each asking.
     const auto featureClassHeld = Required(dialog.CurrentLayer).FeatureClass();
@@ -318,6 +330,7 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
     record.identifierRead = false;
     record.shapePrepared = false;
     record.fieldsRead = 0;
+    record.verticesOutsideAreaOfUse = 0;
     if (plan.identifier.index < 0) {
         RaiseFieldNotFound(plan, plan.identifier.text);
     }
@@ -330,6 +343,9 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
     const PreparedShape shape = PrepareShape(feature, plan, record.identifier);
     record.singlePoint = shape.singlePoint;
     record.shapePrepared = true;
+    if (const auto advice = QueryInterface<IProjectionAdvice>(shape.shape)) {
+        record.verticesOutsideAreaOfUse = advice->VerticesOutsideAreaOfUse();
+    }
     if (plan.area && plan.kind == LayerKind::Polygon) {
         record.area = plan.ellipsoidal ? plan.ellipsoid->Area(*shape.shape) : shape.area->Area();
     }

@@ -68,7 +68,13 @@ struct FeatureRecord {
     bool identifierRead = false;
     bool shapePrepared = false;
     size_t fieldsRead = 0;
+    // Of the prepared shape: projected, but outside the map reference's area of use.
+    int64_t verticesOutsideAreaOfUse = 0;
 };
+
+// After a feature is put out: tells the host what its reading found that it should know (see
+// IRunNotices), then the progress.
+void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t featuresDone);
 
 // The identifier value, the shape preparation (a projection error names the feature by its
 // identifier and the layer), the measures the plan asks for, the field values and the

@@ -34,7 +34,7 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
         }
         writer.Format(plan, record, lines);
         writer.Put(record, lines, 0, lines.Count(), true);
-        Progress(++done);
+        FeatureDone(plan, record, ++done);
     }
 }
 
@@ -250,7 +250,7 @@ private:
         for (size_t k = 0; k < batch.complete; ++k) {
             writer_.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
             first = batch.lineEnds[k];
-            Progress(++done_);
+            FeatureDone(plan_, batch.records[k], ++done_);
         }
         if (batch.failure) {
             writer_.Put(batch.Current(), batch.lines, first, 0, false);

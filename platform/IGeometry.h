@@ -33,6 +33,14 @@ public:
     virtual bool MAware() = 0;
 };
 
+// What the projection of a shape found out about its vertices.
+class IProjectionAdvice : public virtual IUnknown {
+public:
+    // How many vertices the projections that moved the shape found outside the area of use of
+    // the reference they moved it into. Those vertices are projected all the same.
+    virtual int64_t VerticesOutsideAreaOfUse() = 0;
+};
+
 // One vertex; Z and M are not a number when the shape carries none.
 struct PointZM {
     double X = 0;

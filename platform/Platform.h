@@ -8,6 +8,7 @@
 #include "platform/IEllipsoidalMeasures.h"
 #include "platform/IFileSystem.h"
 #include "platform/IMessageBox.h"
+#include "platform/IRunNotices.h"
 #include "platform/IScreen.h"
 #include "platform/IWindowSystem.h"
 #include "platform/RegionalSettings.h"
@@ -32,6 +33,8 @@ struct PlatformServices {
     std::shared_ptr<IBeep> beep;
     std::shared_ptr<IScreen> screen;
     std::shared_ptr<IFileSystem> fileSystem;
+    // Told of what a run found besides errors; may be left out.
+    std::shared_ptr<IRunNotices> runNotices;
     RegionalSettings regionalSettings;
     // How many threads an export and the saving of its file may use; 1 runs them on the
     // calling thread alone.

@@ -6,6 +6,7 @@
 #include "hosts/cli/MapLayers.h"
 #include "hosts/cli/RowCounting.h"
 #include "hosts/cli/RunSummary.h"
+#include "hosts/cli/RunWarnings.h"
 #include "platform/Error.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
@@ -27,8 +28,6 @@ namespace tarnwick::cli {
 namespace {
 
 constexpr WindowHandle kHostWindow = 1;
-// A run that did what was asked, but not what was most likely meant, ends in such a line.
-constexpr const char* kWarning = "tarnwick2xl: warning: ";
 
 class HostError : public std::runtime_error {
 public:
@@ -143,19 +142,8 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
                                     layer.Name() + "'; its fields are " + Choices(list.items));
 }
 
-// A filter that matches nothing is most often a typing error: the file alone would not say so.
-void WarnOfNoMatch(const CliOptions& options, IFeatureLayer& layer, std::ostream& err) {
-    if (options.where.empty()) {
-        err << kWarning << "'" << layer.Name() << "' has no selected feature: ";
-    } else {
-        err << kWarning << "no feature of '" << layer.Name() << "' matches --where '"
-            << options.where << "': ";
-    }
-    err << "the output holds no feature\n";
-}
-
-int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows, IMap& map,
-              FrmExportDialog& dialog, std::ostream& err) {
+int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows,
+              const RunWarnings& warnings, IMap& map, FrmExportDialog& dialog, std::ostream& err) {
     const MapLayer chosen = ChooseLayer(map, options);
     IFeatureLayer& layer = *chosen.featureLayer;
     const int ownKind = KindOfShapeType(layer.FeatureClass()->ShapeType());
@@ -236,8 +224,10 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
         err << "tarnwick2xl: nothing was written\n";
         return kExitFailed;
     }
+    err << warnings.Lines();
     if (options.selected && platform.screen->FeaturesDone() == 0) {
-        WarnOfNoMatch(options, layer, err);
+        // A filter that matches nothing is most often a typing error: the file would not say so.
+        err << NoMatchWarning(layer.Name(), options.where);
     }
     if (!options.quiet && IsTerminal(err)) {
         RunFigures figures{.features = platform.screen->FeaturesDone(),
@@ -303,6 +293,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         platform.services.extraMeasures.centroidLonLat = options.centroidLonLat;
         platform.services.extraMeasures.vertexIndex = options.vertexIndex;
         platform.services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
+        auto warnings = std::make_shared<RunWarnings>();
+        platform.services.runNotices = warnings;
         InstallPlatform(platform.services);
 
         auto command = CreateObject(identity::kProgId);
@@ -321,7 +313,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         if (!dialog.Shown()) {
             return kExitFailed; // the command's error box is on standard error
         }
-        const int status = RunExport(options, platform, *rows, *document->FocusMap(), dialog, err);
+        const int status =
+            RunExport(options, platform, *rows, *warnings, *document->FocusMap(), dialog, err);
         dialog.CmdCancel_Click();
         return status;
     } catch (const HostError& error) {

@@ -2,37 +2,25 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/geometry/AreaOfUse.h"
 #include "platform/geometry/ProjContext.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace tarnwick::geometry {
 namespace {
 
-// Where the target reference is meant to be used, in its own coordinates: the rectangle its area
-// of use covers.
-struct Domain {
-    double minX, minY, maxX, maxY;
-    std::string area;
-
-    bool Holds(const PointZM& p, double widenedBy) const {
-        const double w = (maxX - minX) * widenedBy;
-        const double h = (maxY - minY) * widenedBy;
-        return p.X >= minX - w && p.X <= maxX + w && p.Y >= minY - h && p.Y <= maxY + h;
-    }
-};
-
 // A known pair of references; pj is null when they are equivalent.
 struct Operation {
     std::string source;
     std::string target;
     std::unique_ptr<PJ, PjDeleter> pj;
-    std::optional<Domain> domain;
+    // Null when the target is meant for the whole Earth or states no area.
+    std::unique_ptr<AreaOfUse> areaOfUse;
 };
 
 constexpr size_t kLargestBackupKept = size_t{1} << 20;
@@ -129,46 +117,8 @@ private:
                       targetReference.Name() + "': " + context_.Reason("no operation"));
         }
         operation->pj = std::move(normalised);
-        operation->domain = DomainOf(to.get());
+        operation->areaOfUse = AreaOfUse::Of(ctx, from.get(), to.get());
         return operation;
-    }
-
-    // The projected rectangle of a projected reference's area of use; none for other
-    // references, and for those that state no area.
-    std::optional<Domain> DomainOf(PJ* crs) {
-        PJ_CONTEXT* ctx = context_.Get();
-        std::unique_ptr<PJ, PjDeleter> horizontal;
-        if (proj_get_type(crs) == PJ_TYPE_BOUND_CRS) {
-            horizontal.reset(proj_get_source_crs(ctx, crs));
-            crs = horizontal.get();
-        }
-        std::unique_ptr<PJ, PjDeleter> part;
-        if (crs != nullptr && proj_get_type(crs) == PJ_TYPE_COMPOUND_CRS) {
-            part.reset(proj_crs_get_sub_crs(ctx, crs, 0));
-            crs = part.get();
-        }
-        double west = 0, south = 0, east = 0, north = 0;
-        const char* area = nullptr;
-        if (crs == nullptr || proj_get_type(crs) != PJ_TYPE_PROJECTED_CRS ||
-            !proj_get_area_of_use(ctx, crs, &west, &south, &east, &north, &area) || west < -180.5 ||
-            south < -90.5) {
-            return std::nullopt;
-        }
-        std::unique_ptr<PJ, PjDeleter> lonLat(proj_create(ctx, "OGC:CRS84"));
-        std::unique_ptr<PJ, PjDeleter> declared(
-            lonLat ? proj_create_crs_to_crs_from_pj(ctx, lonLat.get(), crs, nullptr, nullptr)
-                   : nullptr);
-        std::unique_ptr<PJ, PjDeleter> toCrs(
-            declared ? proj_normalize_for_visualization(ctx, declared.get()) : nullptr);
-        Domain domain{};
-        if (!toCrs ||
-            !proj_trans_bounds(ctx, toCrs.get(), PJ_FWD, west, south, east, north, &domain.minX,
-                               &domain.minY, &domain.maxX, &domain.maxY, 21) ||
-            !(domain.minX < domain.maxX && domain.minY < domain.maxY)) {
-            return std::nullopt;
-        }
-        domain.area = area != nullptr ? area : "";
-        return domain;
     }
 
     void Forget() {
@@ -203,31 +153,11 @@ bool Transformed(const PointZM& before, const PointZM& after, bool z) {
            (!z || !std::isfinite(before.Z) || std::isfinite(after.Z));
 }
 
-// Whether a vertex the target shows outside its area of use is still one the projection can
-// show: not far outside it, and with north still up. Mercator's Y runs away towards the poles, and
-// a transverse Mercator maps the far side of the globe beyond the pole, upside down, without any
-// complaint from PROJ.
-bool InDomain(PJ* pj, const Domain& domain, const PointZM& original, const PointZM& projected,
-              bool z) {
-    if (domain.Holds(projected, 0)) {
-        return true;
-    }
-    if (!domain.Holds(projected, 1)) {
-        return false;
-    }
-    // A small step towards the source's origin along its Y axis must move the same way there.
-    const double step = std::max(std::abs(original.Y), 1.0) * 1e-6;
-    const double dy = original.Y > 0 ? -step : step;
-    const PJ_COORD moved =
-        proj_trans(pj, PJ_FWD, proj_coord(original.X, original.Y + dy, z ? original.Z : 0, 0));
-    proj_errno_reset(pj);
-    return std::isfinite(moved.xy.y) && (moved.xy.y - projected.Y) * dy > 0;
-}
-
 [[noreturn]] void RaiseVertexError(OperationCache& cache, PJ* pj, const PointZM& original,
                                    size_t index, bool z, ISpatialReference& source,
-                                   ISpatialReference& target, std::string reason = {}) {
-    if (reason.empty()) {
+                                   ISpatialReference& target) {
+    std::string reason;
+    {
         // Transform the vertex alone again so that PROJ's words are about this one.
         ProjContext& context = cache.Context();
         context.ClearMessage();
@@ -254,7 +184,10 @@ bool InDomain(PJ* pj, const Domain& domain, const PointZM& original, const Point
 
 bool ProjectVertices(PointZM* vertices, size_t count, bool z,
                      const std::shared_ptr<ISpatialReference>& source,
-                     const std::shared_ptr<ISpatialReference>& target) {
+                     const std::shared_ptr<ISpatialReference>& target, size_t* outsideAreaOfUse) {
+    if (outsideAreaOfUse != nullptr) {
+        *outsideAreaOfUse = 0;
+    }
     OperationCache& cache = CacheForThisThread();
     const Operation* operation = cache.Find(source, target);
     if (operation == nullptr) {
@@ -290,15 +223,11 @@ bool ProjectVertices(PointZM* vertices, size_t count, bool z,
         }
         proj_errno_reset(pj);
     }
-    std::string reason;
-    for (size_t i = 0; i < count && bad == count && operation->domain; ++i) {
-        if (!InDomain(pj, *operation->domain, backup[i], vertices[i], z)) {
-            bad = i;
-            reason = "the point lies outside the domain of '" + target->Name() + "' (" +
-                     operation->domain->area + ")";
-        }
-    }
     if (bad == count) {
+        if (outsideAreaOfUse != nullptr) {
+            *outsideAreaOfUse =
+                operation->areaOfUse ? operation->areaOfUse->CountOutside(backup.data(), count) : 0;
+        }
         if (backup.capacity() > kLargestBackupKept) {
             // One huge shape should not hold its size in memory for the rest of the thread.
             std::vector<PointZM>().swap(backup);
@@ -306,7 +235,7 @@ bool ProjectVertices(PointZM* vertices, size_t count, bool z,
         return true;
     }
     std::copy(backup.begin(), backup.end(), vertices);
-    RaiseVertexError(cache, pj, backup[bad], bad, z, *source, *target, std::move(reason));
+    RaiseVertexError(cache, pj, backup[bad], bad, z, *source, *target);
 }
 
 } // namespace tarnwick::geometry

@@ -13,11 +13,13 @@ namespace tarnwick::geometry {
 // whatever axis order the references declare; Z goes through the transformation when z is set.
 // Returns whether the vertices are now in the target reference: false, with the vertices
 // untouched, when either reference is unknown or both are the same. A vertex PROJ cannot
-// transform raises kProjectionError with PROJ's words and leaves all vertices as they were; so
-// does one outside the domain of a projected target that states its area of use: beyond that
-// area by more than its own width or height, or near it but shown with north turned down.
+// transform (an error, or a result that is not a finite number) raises kProjectionError with
+// PROJ's words and leaves all vertices as they were. Every other vertex is projected as PROJ
+// projects it, inside the target's area of use or not; outsideAreaOfUse, when given, is set to
+// how many lay outside it.
 bool ProjectVertices(PointZM* vertices, size_t count, bool z,
                      const std::shared_ptr<ISpatialReference>& source,
-                     const std::shared_ptr<ISpatialReference>& target);
+                     const std::shared_ptr<ISpatialReference>& target,
+                     size_t* outsideAreaOfUse = nullptr);
 
 } // namespace tarnwick::geometry

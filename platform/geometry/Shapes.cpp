@@ -31,7 +31,7 @@ bool Closed(const PointZM& first, const PointZM& last) {
     return first.X == last.X && first.Y == last.Y;
 }
 
-class PointShape final : public IPoint {
+class PointShape final : public IPoint, public IProjectionAdvice {
 public:
     PointShape(PointZM p, Dimensions d, std::shared_ptr<ISpatialReference> sr)
         : point_(p), dimensions_(d), reference_(std::move(sr)) {}
@@ -40,10 +40,14 @@ public:
     bool IsEmpty() override { return std::isnan(point_.X) || std::isnan(point_.Y); }
     std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_; }
     void Project(const std::shared_ptr<ISpatialReference>& target) override {
-        if (ProjectVertices(&point_, IsEmpty() ? 0 : 1, dimensions_.z, reference_, target)) {
+        size_t outside = 0;
+        if (ProjectVertices(&point_, IsEmpty() ? 0 : 1, dimensions_.z, reference_, target,
+                            &outside)) {
             reference_ = target;
+            outsideAreaOfUse_ += static_cast<int64_t>(outside);
         }
     }
+    int64_t VerticesOutsideAreaOfUse() override { return outsideAreaOfUse_; }
     bool ZAware() override { return dimensions_.z; }
     bool MAware() override { return dimensions_.m; }
     double X() override { return point_.X; }
@@ -55,11 +59,16 @@ private:
     PointZM point_;
     Dimensions dimensions_;
     std::shared_ptr<ISpatialReference> reference_;
+    int64_t outsideAreaOfUse_ = 0;
 };
 
 // What multipoints, polylines and polygons share: their vertices in one buffer.
 template <class Kind>
-class VertexShape : public Kind, public IPointCollection, public IShapeParts, public HoldsVertices {
+class VertexShape : public Kind,
+                    public IPointCollection,
+                    public IShapeParts,
+                    public HoldsVertices,
+                    public IProjectionAdvice {
 public:
     VertexShape(int32_t type, VertexBuffer vertices, Dimensions d,
                 std::shared_ptr<ISpatialReference> sr)
@@ -69,11 +78,14 @@ public:
     bool IsEmpty() override { return vertices_.points.empty(); }
     std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_; }
     void Project(const std::shared_ptr<ISpatialReference>& target) override {
+        size_t outside = 0;
         if (ProjectVertices(vertices_.points.data(), vertices_.points.size(), dimensions_.z,
-                            reference_, target)) {
+                            reference_, target, &outside)) {
             reference_ = target;
+            outsideAreaOfUse_ += static_cast<int64_t>(outside);
         }
     }
+    int64_t VerticesOutsideAreaOfUse() override { return outsideAreaOfUse_; }
     bool ZAware() override { return dimensions_.z; }
     bool MAware() override { return dimensions_.m; }
 
@@ -94,6 +106,7 @@ protected:
     Dimensions dimensions_;
     std::shared_ptr<ISpatialReference> reference_;
     int32_t type_;
+    int64_t outsideAreaOfUse_ = 0;
 };
 
 class MultipointShape final : public VertexShape<IMultipoint> {

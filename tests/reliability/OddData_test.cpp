@@ -1,11 +1,12 @@
 // Data that is odd but valid, through the command-line host into every format, read back by the
-// independent readers: exported in full. And vertices outside the map reference's domain, which
-// fail through the error route naming the feature.
+// independent readers: exported in full. And vertices outside the map reference's area of use:
+// projected as PROJ projects them, with a warning, unless PROJ cannot project them.
 
 #include "EndToEnd.h"
 #include "tests/support/TabDelimited.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -227,61 +228,112 @@ TEST_F(OddData, FortyThousandCharactersAreWholeInTextAndXmlAndRefusedByAWorkbook
     }
 }
 
-struct DomainCase {
+struct AreaOfUseCase {
     const char* name;
     const char* mapReference;
     const char* inside; // A=LON,LAT in EPSG:4326, a point the map reference is meant for
     const char* point;  // the point tried, named by one letter
-    bool inDomain;
+    enum { Inside, Outside, Unprojectable } where;
+    bool northingFirst = false; // as the reference declares its axes, and cs2cs gives them
 };
 
-void PrintTo(const DomainCase& c, std::ostream* os) {
+void PrintTo(const AreaOfUseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ProjectionDomain : public OddData, public ::testing::WithParamInterface<DomainCase> {};
+class AreaOfUse : public OddData, public ::testing::WithParamInterface<AreaOfUseCase> {
+public:
+    // cs2cs's easting and northing of the point, or nothing when it cannot project it.
+    std::vector<std::string> Cs2cs(const std::string& lonLat) {
+        const std::string lon = lonLat.substr(0, lonLat.find(','));
+        const std::string lat = lonLat.substr(lonLat.find(',') + 1);
+        WriteFile(Path("point.txt"), lat + " " + lon + "\n");
+        const Outcome run =
+            Shell("cs2cs -f %.17g EPSG:4326 " + std::string(GetParam().mapReference) + " " +
+                      Quote(Path("point.txt")),
+                  Path("cs2cs.txt"));
+        std::istringstream fields(run.out);
+        std::string x, y;
+        fields >> x >> y;
+        return GetParam().northingFirst ? std::vector<std::string>{y, x}
+                                        : std::vector<std::string>{x, y};
+    }
+};
 
-TEST_P(ProjectionDomain, OutsideFailsNamingTheFeatureAndInsideIsExported) {
+// The area of use is advice: PROJ projects what lies outside it, and so do cs2cs, ogr2ogr and
+// the export; only what PROJ cannot project fails, naming the feature.
+TEST_P(AreaOfUse, IsAdviceAndOnlyWhatPROJCannotProjectFails) {
     const std::string data = Make("points", "pts.gpkg", {GetParam().inside, GetParam().point});
     const std::string name = std::string(GetParam().point).substr(0, 1);
     const Outcome run = Run({data, "-o", Path("pts.txt"), "--srs", GetParam().mapReference, "--id",
                              "code", "--vertices", "-q"});
     RecordProperty("exit_status", run.status);
     RecordProperty("stderr", run.err);
-    if (GetParam().inDomain) {
-        ASSERT_TRUE(EndedWith(run, {0}));
-        EXPECT_EQ(Lines(ReadFile(Path("pts.txt"))).size(), 3u);
+    if (GetParam().where == AreaOfUseCase::Unprojectable) {
+        EXPECT_TRUE(EndedWith(run, {1}));
+        EXPECT_NE(run.err.find("Feature with ID '" + name +
+                               "' of layer 'pts': Cannot project the vertex at index 0"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(Cs2cs(std::string(GetParam().point).substr(2))[0], "*") << "cs2cs fails too";
         return;
     }
-    EXPECT_TRUE(EndedWith(run, {1}));
-    EXPECT_NE(run.err.find("Feature with ID '" + name +
-                           "' of layer 'pts': Cannot project the vertex at index 0"),
-              std::string::npos)
-        << run.err;
-    // Ours, or PROJ's own words where PROJ refuses.
-    EXPECT_TRUE(run.err.find("the point lies outside the domain of") != std::string::npos ||
-                run.err.find("Point outside of projection domain") != std::string::npos)
-        << run.err;
-    EXPECT_EQ(Lines(ReadFile(Path("pts.txt"))).size(), 2u) << "the header and feature A";
+    ASSERT_TRUE(EndedWith(run, {0}));
+    const auto lines = Lines(ReadFile(Path("pts.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    const auto expected = Cs2cs(std::string(GetParam().point).substr(2));
+    ASSERT_EQ(lines[2].size(), 5u);
+    for (size_t i = 0; i < 2; ++i) {
+        const double ours = std::stod(lines[2][1 + i]);
+        const double theirs = std::stod(expected[i]);
+        EXPECT_NEAR(ours, theirs, 1e-9 * std::max(1.0, std::abs(theirs))) << i;
+    }
+    if (GetParam().where == AreaOfUseCase::Inside) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_NE(run.err.find("tarnwick2xl: warning: 1 vertex of 1 feature lies outside the area "
+                               "of use of '"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("the first: feature with ID '" + name + "' of layer 'pts'\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProjectionDomain,
-    ::testing::Values(
-        DomainCase{"MercatorNearThePole", "EPSG:3857", "A=10,45", "B=10,89.9999999", false},
-        DomainCase{"MercatorAtThePole", "EPSG:3857", "A=10,45", "C=10,90", false},
-        DomainCase{"MercatorAtTheSouthPole", "EPSG:3857", "A=10,45", "D=-60,-90", false},
-        DomainCase{"UtmZoneOnTheFarSide", "EPSG:32601", "A=-177,50", "E=10,45", false},
-        DomainCase{"UtmZoneOppositeItsMeridian", "EPSG:32633", "A=15,50", "F=100,0", false},
-        DomainCase{"LambertFranceInChina", "EPSG:2154", "A=2,47", "G=120,45", false},
-        DomainCase{"PolarStereographicAtTheOtherPole", "EPSG:3031", "A=0,-75", "H=0,89", false},
-        DomainCase{"MercatorAtItsEdge", "EPSG:3857", "A=10,45", "B=10,85", true},
-        DomainCase{"MercatorPastItsEdge", "EPSG:3857", "A=10,45", "B=10,89.9", true},
-        DomainCase{"MercatorPastTheAntimeridian", "EPSG:3857", "A=10,45", "B=190,45", true},
-        DomainCase{"UtmZone33WestOfItsStrip", "EPSG:25833", "A=15,60", "B=5,60", true},
-        DomainCase{"UtmZone33EastOfItsStripInSvalbard", "EPSG:25833", "A=15,60", "B=31,80", true},
-        DomainCase{"UtmNorthZoneSouthOfTheEquator", "EPSG:32637", "A=39,10", "B=38,-4", true},
-        DomainCase{"UtmNearThePole", "EPSG:32633", "A=15,50", "B=10,89", true}),
+    Cases, AreaOfUse,
+    ::testing::Values(AreaOfUseCase{"MercatorNearThePole", "EPSG:3857", "A=10,45",
+                                    "B=10,89.9999999", AreaOfUseCase::Outside},
+                      AreaOfUseCase{"MercatorAtThePole", "EPSG:3857", "A=10,45", "C=10,90",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"MercatorAtTheSouthPole", "EPSG:3857", "A=10,45", "D=-60,-90",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"UtmZoneOnTheFarSide", "EPSG:32601", "A=-177,50", "E=10,45",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"UtmZoneOppositeItsMeridian", "EPSG:32633", "A=15,50",
+                                    "F=100,0", AreaOfUseCase::Unprojectable},
+                      AreaOfUseCase{"LambertFranceInChina", "EPSG:2154", "A=2,47", "G=120,45",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"PolarStereographicAtTheOtherPole", "EPSG:3031", "A=0,-75",
+                                    "H=0,89", AreaOfUseCase::Outside},
+                      AreaOfUseCase{"LambertEuropeInFiji", "EPSG:3035", "A=10,50", "I=178.5,-17.8",
+                                    AreaOfUseCase::Outside, true},
+                      AreaOfUseCase{"LambertEuropeInEasternRussia", "EPSG:3035", "A=10,50",
+                                    "J=170,65", AreaOfUseCase::Outside, true},
+                      AreaOfUseCase{"MercatorAtItsEdge", "EPSG:3857", "A=10,45", "B=10,85",
+                                    AreaOfUseCase::Inside},
+                      AreaOfUseCase{"MercatorPastItsEdge", "EPSG:3857", "A=10,45", "B=10,89.9",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"MercatorPastTheAntimeridian", "EPSG:3857", "A=10,45",
+                                    "B=190,45", AreaOfUseCase::Inside},
+                      AreaOfUseCase{"UtmZone33WestOfItsStrip", "EPSG:25833", "A=15,60", "B=5,60",
+                                    AreaOfUseCase::Outside},
+                      AreaOfUseCase{"UtmNorthZoneSouthOfTheEquator", "EPSG:32637", "A=39,10",
+                                    "B=38,-4", AreaOfUseCase::Outside},
+                      AreaOfUseCase{"UtmNearThePole", "EPSG:32633", "A=15,50", "B=10,89",
+                                    AreaOfUseCase::Outside}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

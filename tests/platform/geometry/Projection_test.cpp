@@ -195,6 +195,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {"vertex at index 2 (4, -91)", "Invalid coordinate"}}),
     [](const auto& test) { return test.param.name; });
 
+struct AreaOfUseCase {
+    std::string name;
+    std::string from;
+    std::string to;
+    std::string wkt;
+    int64_t outside;
+};
+
+void PrintTo(const AreaOfUseCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.from << " to " << c.to;
+}
+
+class CountsVerticesOutsideTheAreaOfUse : public ::testing::TestWithParam<AreaOfUseCase> {};
+
+TEST_P(CountsVerticesOutsideTheAreaOfUse, AndProjectsThemAllTheSame) {
+    const AreaOfUseCase& c = GetParam();
+    auto shape = ShapeFromWkt(c.wkt, SpatialReference::FromDefinition(c.from));
+    shape->Project(SpatialReference::FromDefinition(c.to));
+    EXPECT_EQ(QueryInterface<IProjectionAdvice>(shape)->VerticesOutsideAreaOfUse(), c.outside);
+    // Projecting again into the same reference moves nothing and counts nothing more.
+    shape->Project(SpatialReference::FromDefinition(c.to));
+    EXPECT_EQ(QueryInterface<IProjectionAdvice>(shape)->VerticesOutsideAreaOfUse(), c.outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AreasOfUse, CountsVerticesOutsideTheAreaOfUse,
+    ::testing::Values(
+        // Fiji, and Russia's east beyond 44.83 degrees east, lie outside Europe's.
+        AreaOfUseCase{"LongitudeLatitudeSource", "EPSG:4326", "EPSG:3035",
+                      "POLYGON ((178 -17, 179.9 -17, 179.9 -16, 178 -16, 178 -17))", 5},
+        AreaOfUseCase{"ProjectedSource", "EPSG:3857", "EPSG:3035",
+                      "LINESTRING (1113194.9 6446275.8, 18924313.4 8399737.9)", 1},
+        AreaOfUseCase{"TargetAcrossTheAntimeridian", "EPSG:4326", "EPSG:3832",
+                      "MULTIPOINT ((179 -17), (-179 -17), (-100 0), (0 0), (-50 0))", 2},
+        AreaOfUseCase{"PolesOutsideWebMercator", "EPSG:4326", "EPSG:3857",
+                      "LINESTRING (10 45, 10 85, 10 89.9, -60 -90)", 2},
+        AreaOfUseCase{"TargetForTheWholeEarth", "EPSG:3857", "EPSG:4326",
+                      "POINT (18924313.4 8399737.9)", 0},
+        AreaOfUseCase{"AreaOfTheCompoundReference", "EPSG:4326", "EPSG:7415",
+                      "MULTIPOINT ((5 52), (10 45))", 1}),
+    [](const auto& test) { return test.param.name; });
+
 TEST(Projection, IntoTheReferenceTheShapeHasIsNothing) {
     auto source = SpatialReference::FromDefinition("EPSG:4326");
     auto target = SpatialReference::FromDefinition("EPSG:3857");
