@@ -156,14 +156,15 @@ TEST_F(FidAttribute, IsExportedAndTheObjectIdsUnderANameNoAttributeHas) {
     EXPECT_EQ(ReadFile(Path("all.txt")), "ID\tFID_2\tFID\tfid_1\r\n0\t0\t77\tx\r\n1\t1\t88\ty\r\n");
 }
 
-// A shapefile without a DBF of 1,100,000 points, or of one multipoint of as many points: more rows
+// A shapefile without a DBF of 1,100,000 points, or of one line of as many vertices: more rows
 // than either workbook format holds. Written directly, as GDAL's tools take a while for as many.
 const char* kMakeBigShapefile = R"(import struct, sys
 kind, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 if kind == "points":
     records = [struct.pack("<idd", 1, 5.0, 45.0)] * count
 else:
-    records = [struct.pack("<i4di", 8, 5, 45, 6, 46, count) + struct.pack("<dd", 5.5, 45.5) * count]
+    records = [struct.pack("<i4diii", 3, 5, 45, 6, 46, 1, count, 0) +
+               struct.pack("<dd", 5.5, 45.5) * count]
 body, index, offset = [], [], 50
 for number, content in enumerate(records, start=1):
     words = len(content) // 2
@@ -172,7 +173,7 @@ for number, content in enumerate(records, start=1):
     offset += 4 + words
 def header(words):
     return (struct.pack(">i", 9994) + bytes(20) + struct.pack(">i", words) +
-            struct.pack("<ii", 1000, 1 if kind == "points" else 8) +
+            struct.pack("<ii", 1000, 1 if kind == "points" else 3) +
             struct.pack("<4d", 5, 45, 6, 46) + bytes(32))
 with open(path + ".shp", "wb") as shp:
     shp.write(header(offset) + b"".join(body))
@@ -207,11 +208,11 @@ TEST_P(TooManyRowsForXls, FailsWithTheFormatsLimitAndTheRowsTheLayerNeeds) {
     EXPECT_FALSE(std::filesystem::exists(Path("big.xls")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layers, TooManyRowsForXls,
-    ::testing::Values(TooManyRowsCase{"Features", "points", {}},
-                      TooManyRowsCase{"VerticesOfOneFeature", "multipoint", {"--vertices"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layers, TooManyRowsForXls,
+                         ::testing::Values(TooManyRowsCase{"Features", "points", {}},
+                                           TooManyRowsCase{
+                                               "VerticesOfOneFeature", "line", {"--vertices"}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace tarnwick::reliability
