@@ -20,7 +20,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kWriterName = "ExportExcell ";
-constexpr SaveTargetSettings kSaveTarget{".xls", "MS Excel (*.xls)|*.xls", false};
+constexpr SaveTargetSettings kSaveTarget{".xls", "MS Excel (*.xls)|*.xls"};
 constexpr int32_t kCannotCreateObject = 429;
 constexpr int16_t kHeaderGrey = 15;
 
@@ -258,7 +258,7 @@ void ExportExcell(FrmExportDialog& dialog) {
         settings.centroidColumnsOnEveryKind = false;
         const ExportPlan plan = PlanExport(dialog, settings);
         SheetRows rows(sheet, plan,
-                       {*workbook, *target, [&dialog] { return FeatureSourceCount(dialog); }});
+                       {*workbook, target->path, [&dialog] { return FeatureSourceCount(dialog); }});
         RunFeatures(*cursor, plan, rows);
         cursor.reset();
         if (rows.AnyFeature()) {
@@ -266,7 +266,10 @@ void ExportExcell(FrmExportDialog& dialog) {
         }
 
         FormatHeader(sheet, columns);
-        workbook->SaveAs(*target, excel::xlNoChange, excel::kLocaleEnglishUS);
+        workbook->SaveAs(target->path, excel::xlNoChange,
+                         target->replaceExisting ? excel::xlLocalSessionChanges
+                                                 : excel::xlUserResolution,
+                         excel::kLocaleEnglishUS);
         WaitCursor(false);
     } catch (...) {
         // The application stays on screen with the workbook as far as it was written.

@@ -21,7 +21,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kWriterName = "ExportGoogleMapXML ";
-constexpr SaveTargetSettings kSaveTarget{".xml", "Text (*.xml)|*.xml", true};
+constexpr SaveTargetSettings kSaveTarget{".xml", "Text (*.xml)|*.xml"};
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
 
 struct ElementNames {
@@ -193,7 +193,7 @@ void ExportGoogleMapXML(FrmExportDialog& dialog) {
             return;
         }
         WaitCursor(true);
-        output = FileSystem().OpenForOutput(*target);
+        output = FileSystem().OpenForOutput(target->path, target->replaceExisting);
         output->WriteLine(kDeclaration);
         const std::string root = NamesOf(dialog.CurrentLayerKind(), false).root;
         output->WriteLine("<" + root + ">");

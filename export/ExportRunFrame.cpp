@@ -38,8 +38,8 @@ template <class T, class U> std::shared_ptr<T> RequiredView(const std::shared_pt
 
 } // namespace
 
-std::optional<std::string> PromptSaveTarget(FrmExportDialog& dialog,
-                                            const SaveTargetSettings& settings) {
+std::optional<SaveTarget> PromptSaveTarget(FrmExportDialog& dialog,
+                                           const SaveTargetSettings& settings) {
     ICommonDialog& saveDialog = Required(dialog.CmnDlgSaveFile);
     saveDialog.SetFileName("");
     saveDialog.SetDefaultExt(settings.defaultExt);
@@ -51,7 +51,8 @@ std::optional<std::string> PromptSaveTarget(FrmExportDialog& dialog,
         dialog.CurrentLayer = nullptr;
         return std::nullopt;
     }
-    if (FileExists(target)) {
+    const bool exists = FileExists(target);
+    if (exists) {
         const int32_t answer = MessageBox().MsgBox(
             "The file '" + target + "' already exists, \r\ndo you want to overwrite it?",
             msgbox::kYesNo | msgbox::kDefaultButton1, kSaveDialogTitle);
@@ -59,11 +60,8 @@ std::optional<std::string> PromptSaveTarget(FrmExportDialog& dialog,
             dialog.CurrentLayer = nullptr;
             return std::nullopt;
         }
-        if (settings.deletesExisting) {
-            FileSystem().Kill(target);
-        }
     }
-    return target;
+    return SaveTarget{target, exists};
 }
 
 void WaitCursor(bool on) {
@@ -394,22 +392,13 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
 
 void ErrorRoute(const std::string& writerName, ITextOutput* output) {
     const Error error = CaughtError();
-    std::string description = error.Description();
     if (output != nullptr && output->IsOpen()) {
-        // A failing close must not hide the error that brought us here: tell both.
-        try {
-            output->Close();
-        } catch (...) {
-            // An output that keeps its first failure raises it again at the close: told once.
-            const std::string closing = CaughtError().Description();
-            if (closing != error.Description()) {
-                description += " (Closing the file failed too: " + closing + ")";
-            }
-        }
+        // Closing would put the unfinished file in the target's place.
+        output->Discard();
     }
     Screen().SetMousePointer(pointer::kDefault);
     ReportError(true, writerName + " " + FormatErrorLine(0), error.Number(), error.Source(),
-                description, kReportModeRecorder, 0, 0, 0, 0);
+                error.Description(), kReportModeRecorder, 0, 0, 0, 0);
 }
 
 } // namespace tarnwick

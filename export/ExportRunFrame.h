@@ -21,14 +21,20 @@ inline constexpr const char* kSaveDialogTitle = "Export Polygon Properties to Ex
 struct SaveTargetSettings {
     const char* defaultExt;
     const char* filter;
-    // Whether Yes to the overwrite question deletes the existing file at once.
-    bool deletesExisting;
+};
+
+struct SaveTarget {
+    std::string path;
+    // The user agreed to replace the file there. Without it nothing may be replaced, not even a
+    // file that appears there while the export runs.
+    bool replaceExisting = false;
 };
 
 // Asks for the output file and confirms overwriting it. None when the run ends here; then
-// CurrentLayer is cleared.
-std::optional<std::string> PromptSaveTarget(FrmExportDialog& dialog,
-                                            const SaveTargetSettings& settings);
+// CurrentLayer is cleared. Nothing on disk changes here: an existing file is replaced only by a
+// complete new one, when the writer closes or saves it.
+std::optional<SaveTarget> PromptSaveTarget(FrmExportDialog& dialog,
+                                           const SaveTargetSettings& settings);
 
 // The hourglass on or off; while on, Progress tells how many features are done.
 void WaitCursor(bool on);
@@ -81,8 +87,9 @@ void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t fe
 // vertices. A field the plan could not find fails here, at the feature, as the lookup does.
 void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& record);
 
-// Call inside a writer's catch block: closes the writer's file if it is open, resets the
-// pointer and reports the caught error with the writer's call-stack entry.
+// Call inside a writer's catch block: discards the writer's unfinished file if it is open (the
+// target keeps what it held), resets the pointer and reports the caught error with the writer's
+// call-stack entry.
 void ErrorRoute(const std::string& writerName, ITextOutput* output);
 
 } // namespace tarnwick

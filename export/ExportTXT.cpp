@@ -19,7 +19,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kWriterName = "ExportTXT ";
-constexpr SaveTargetSettings kSaveTarget{".txt", "Text (*.txt)|*.txt", true};
+constexpr SaveTargetSettings kSaveTarget{".txt", "Text (*.txt)|*.txt"};
 
 bool Ticked(const CheckBox& box) {
     return box.value == 1;
@@ -157,7 +157,7 @@ void ExportTXT(FrmExportDialog& dialog) {
             return;
         }
         WaitCursor(true);
-        output = FileSystem().OpenForOutput(*target);
+        output = FileSystem().OpenForOutput(target->path, target->replaceExisting);
         output->WriteLine(HeaderLine(dialog));
 
         auto cursor = OpenFeatureSource(dialog);

@@ -1,5 +1,5 @@
 #pragma once
-// Files: directory lookup, deletion and text files opened for output.
+// Files: whether a file exists, and text files opened for output.
 
 #include "platform/Unknown.h"
 
@@ -10,24 +10,29 @@
 namespace tarnwick {
 
 // A text file open for output. Every write and the close are checked: a failure raises an
-// error that names the path. The file is done only when Close has succeeded.
+// error that names the path. The file is done only when Close has succeeded; until then the
+// target keeps what it held before.
 class ITextOutput : public virtual IUnknown {
 public:
     // Writes the bytes and CR LF in one write.
     virtual void WriteLine(std::string_view bytes) = 0;
+    // Completes the file: it takes the target's place only now, once everything reached it.
     virtual void Close() = 0;
+    // Ends an unfinished file (a failed run): the target stays as it was. Never raises.
+    virtual void Discard() = 0;
     virtual bool IsOpen() = 0;
 };
 
 class IFileSystem : public virtual IUnknown {
 public:
-    // The name of the first ordinary file matching the path ("*" and "?" in the last element
-    // are patterns; hidden files, folders and devices do not count), or the empty text.
+    // The last path element when the path names an existing file that an output would replace,
+    // whatever its name ("*" and "?" are characters of it), or the empty text.
     virtual std::string Dir(const std::string& path) = 0;
-    // Deletes a file; a failure raises an error.
-    virtual void Kill(const std::string& path) = 0;
-    // Creates the file, or empties an existing one, for output.
-    virtual std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path) = 0;
+    // Opens a new file for output in the target's place. replaceExisting: the user agreed to
+    // replace a file of that name; without it, a file that appears there before the close is
+    // kept and the close fails.
+    virtual std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path,
+                                                       bool replaceExisting) = 0;
 };
 
 } // namespace tarnwick

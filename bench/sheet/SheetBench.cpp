@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         }
         const double fill = Seconds(start);
         const auto saveStart = Clock::now();
-        workbook->SaveAs(folder + "/bench." + format, excel::xlNoChange, excel::kLocaleEnglishUS);
+        workbook->SaveAs(folder + "/bench." + format, excel::xlNoChange,
+                         excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
         const double save = Seconds(saveStart);
         const double total = Seconds(start);
 

@@ -68,7 +68,8 @@ void FillThroughTheStandIn(int32_t rows, const std::string& path, unsigned threa
         sheet->Rows(1)->Cells(c)->Interior()->SetColorIndex(15);
         sheet->Columns(c)->AutoFit();
     }
-    workbook->SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+    workbook->SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges,
+                     excel::kLocaleEnglishUS);
 }
 
 void Check(lxw_error error) {

@@ -15,13 +15,14 @@
 #include "platform/console/TerminalStream.h"
 #include "platform/gdal/GdalApplication.h"
 #include "platform/gdal/GdalFeatureLayer.h"
+#include "platform/gdal/GdalInputFiles.h"
 #include "platform/gdal/GdalMapDocument.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
+#include "platform/posix/OutputFile.h"
+#include "platform/posix/ProtectedInputs.h"
 #include "platform/sheet/SheetApplication.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace tarnwick::cli {
 
@@ -56,32 +57,27 @@ std::string ShownDatasets(const std::vector<std::string>& datasets) {
     return Choices(shown);
 }
 
-// Writing over a file being read would destroy the data: refuse before anything is deleted. The
-// files are the datasets as given, the files GDAL reads them from (a folder's layers, sidecars in
-// the case they have on disk) and a shapefile's sidecars in either case.
+// Writing over a file being read would destroy the data: refuse before anything is touched. The
+// files are the real ones behind the datasets as given and behind every file GDAL reads them
+// from (through archives and driver prefixes), with their sidecars, journals and -wal files; the
+// output service keeps refusing them for the rest of the run.
 void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::string>& gdalFiles) {
-    namespace fs = std::filesystem;
-    const fs::path output(options.output);
-    std::error_code ignored;
-    if (!fs::exists(output, ignored)) {
+    std::vector<std::string> inputs;
+    for (const auto& names : {options.datasets, gdalFiles}) {
+        for (const auto& name : names) {
+            const auto files = gdal::InputFilesBehind(name);
+            inputs.insert(inputs.end(), files.begin(), files.end());
+        }
+    }
+    posix::ProtectInputs(inputs);
+    if (posix::IsStreamName(options.output)) {
         return;
     }
-    auto refuse = [&](const fs::path& file) {
-        if (fs::equivalent(output, file, ignored)) {
-            throw HostError(kExitUsage, "refusing to write over the input dataset " +
-                                            Choices(options.datasets) + ": '" + file.string() +
-                                            "' is read from; choose another output");
-        }
-    };
-    std::vector<std::string> inputs = options.datasets;
-    inputs.insert(inputs.end(), gdalFiles.begin(), gdalFiles.end());
-    for (const auto& input : inputs) {
-        refuse(input);
-        for (const char* extension :
-             {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".SHP", ".SHX",
-              ".DBF", ".PRJ", ".CPG", ".QIX", ".SBN", ".SBX"}) {
-            refuse(fs::path(input).replace_extension(extension));
-        }
+    const std::string input = posix::ProtectedInputAt(options.output);
+    if (!input.empty()) {
+        throw HostError(kExitUsage, "refusing to write over the input dataset " +
+                                        ShownDatasets(options.datasets) + ": '" + MaskSecrets(input) +
+                                        "' is read from; choose another output");
     }
 }
 

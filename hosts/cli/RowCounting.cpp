@@ -15,6 +15,7 @@ public:
         ++count_->lines;
     }
     void Close() override { inner_->Close(); }
+    void Discard() override { inner_->Discard(); }
     bool IsOpen() override { return inner_->IsOpen(); }
 
 private:
@@ -27,9 +28,10 @@ public:
     CountingFiles(std::shared_ptr<IFileSystem> inner, std::shared_ptr<RowCount> count)
         : inner_(std::move(inner)), count_(std::move(count)) {}
     std::string Dir(const std::string& path) override { return inner_->Dir(path); }
-    void Kill(const std::string& path) override { inner_->Kill(path); }
-    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path) override {
-        return std::make_unique<CountingOutput>(inner_->OpenForOutput(path), count_);
+    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path,
+                                               bool replaceExisting) override {
+        return std::make_unique<CountingOutput>(inner_->OpenForOutput(path, replaceExisting),
+                                                count_);
     }
 
 private:
@@ -64,8 +66,9 @@ public:
     std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override {
         return std::make_shared<CountingSheet>(inner_->Worksheets(index), count_);
     }
-    void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) override {
-        inner_->SaveAs(fileName, accessMode, locale);
+    void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
+                int32_t locale) override {
+        inner_->SaveAs(fileName, accessMode, conflictResolution, locale);
     }
     int32_t RowsHeld(const std::string& fileName) override { return inner_->RowsHeld(fileName); }
     void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {

@@ -1,6 +1,7 @@
 // tarnwick2xl: exports a layer of any GIS dataset to a workbook, an XML or a text file.
 
 #include "hosts/cli/CliRun.h"
+#include "platform/posix/TemporaryFiles.h"
 
 #include <csignal>
 #include <exception>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // reported, not in a silent death that leaves a partial file behind.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C or a kill while a file is written must not leave its temporary file behind.
+    tarnwick::posix::RemoveTemporariesOnSignals();
     try {
         const CliOptions options = ParseCommandLine({argv + 1, argv + argc});
         return RunCli(options, std::cout, std::cerr);

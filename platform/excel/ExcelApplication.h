@@ -14,6 +14,10 @@ namespace tarnwick::excel {
 inline constexpr int32_t xlContinuous = 1;
 inline constexpr int32_t xlColorIndexAutomatic = -4105;
 inline constexpr int32_t xlNoChange = 1;
+// SaveAs over a file of the same name: asked of the user (and without one to ask, refused), or
+// agreed already.
+inline constexpr int32_t xlUserResolution = 1;
+inline constexpr int32_t xlLocalSessionChanges = 2;
 inline constexpr int32_t kLocaleEnglishUS = 1033;
 
 class IApplication;
@@ -61,8 +65,10 @@ public:
 class IWorkbook : public virtual IUnknown {
 public:
     virtual std::shared_ptr<IWorksheet> Worksheets(int16_t index) = 0;
-    // Writes the workbook to the file; the format follows the file's extension.
-    virtual void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) = 0;
+    // Writes the workbook to the file; the format follows the file's extension. A file already
+    // there is replaced only with xlLocalSessionChanges.
+    virtual void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
+                        int32_t locale) = 0;
     // The rows a worksheet holds in the format SaveAs chooses for the file name, so that a writer
     // that knows it needs more can stop there rather than fill rows the save would refuse.
     virtual int32_t RowsHeld(const std::string& fileName) = 0;

@@ -18,6 +18,7 @@ constexpr const char* kDiskFullText = "Disk full";
 constexpr const char* kPermissionDeniedText = "Permission denied";
 constexpr const char* kPathFileAccessErrorText = "Path/File access error";
 constexpr const char* kPathNotFoundText = "Path not found";
+constexpr const char* kFileAlreadyExistsText = "File already exists";
 
 bool ActsOnData(FileOperation operation) {
     return operation == FileOperation::Write || operation == FileOperation::Close;
@@ -42,6 +43,7 @@ int32_t NumberFor(int errnum, FileOperation operation) {
         return errors::kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return errors::kDiskFull;
     case EIO:
     case EPIPE:
@@ -70,6 +72,8 @@ const char* TextFor(int32_t number) {
         return kPermissionDeniedText;
     case errors::kPathNotFound:
         return kPathNotFoundText;
+    case errors::kFileAlreadyExists:
+        return kFileAlreadyExistsText;
     default:
         return kPathFileAccessErrorText;
     }
@@ -87,6 +91,8 @@ const char* VerbFor(FileOperation operation) {
         return "write to";
     case FileOperation::Close:
         return "close";
+    case FileOperation::Replace:
+        return "put in place";
     }
     return "use";
 }
@@ -102,6 +108,43 @@ Error FileError(int errnum, FileOperation operation, const std::string& path) {
 
 void RaiseFileError(int errnum, FileOperation operation, const std::string& path) {
     throw FileError(errnum, operation, path);
+}
+
+Error OutputFileError(const std::string& target, const OutputProblem& problem) {
+    using Step = OutputProblem::Step;
+    const std::string quoted = "'" + target + "'";
+    switch (problem.step) {
+    case Step::NoFileName:
+        return BadFileName(target, "the name has no file name in it");
+    case Step::NotAFile:
+        return Error(errors::kPathFileAccessError, kSystemSource,
+                     std::string(kPathFileAccessErrorText) + ": cannot write to " + quoted +
+                         ": it is " + problem.subject + ", not an ordinary file");
+    case Step::OverInput:
+        return Error(errors::kPathFileAccessError, kSystemSource,
+                     std::string(kPathFileAccessErrorText) + ": cannot write to " + quoted +
+                         ": it is '" + problem.subject + "', which a dataset is read from");
+    case Step::Terminal:
+        return Error(errors::kDeviceIoError, kSystemSource,
+                     std::string(kDeviceIoErrorText) + ": cannot write to " + quoted +
+                         ": standard output is a terminal");
+    case Step::Appeared:
+        return Error(errors::kFileAlreadyExists, kSystemSource,
+                     std::string(kFileAlreadyExistsText) + ": " + quoted +
+                         " was made by someone else while this file was written; it was kept "
+                         "and this file was not put in its place");
+    case Step::FolderMissing:
+    case Step::Create:
+        return FileError(problem.errnum, FileOperation::Create, target);
+    case Step::Write:
+        return FileError(problem.errnum, FileOperation::Write, target);
+    case Step::Flush:
+    case Step::Close:
+        return FileError(problem.errnum, FileOperation::Close, target);
+    case Step::Replace:
+        return FileError(problem.errnum, FileOperation::Replace, target);
+    }
+    return FileError(problem.errnum, FileOperation::Create, target);
 }
 
 Error BadFileName(const std::string& path, std::string_view reason) {

@@ -3,6 +3,7 @@
 // that names the path and the system's reason.
 
 #include "platform/Error.h"
+#include "platform/posix/OutputFile.h"
 
 #include <string>
 #include <string_view>
@@ -10,10 +11,13 @@
 namespace tarnwick::posix {
 
 // What was being done when the call failed; the same errno means different things for each.
-enum class FileOperation { Lookup, Delete, Create, Write, Close };
+enum class FileOperation { Lookup, Delete, Create, Write, Close, Replace };
 
 Error FileError(int errnum, FileOperation operation, const std::string& path);
 [[noreturn]] void RaiseFileError(int errnum, FileOperation operation, const std::string& path);
+
+// The text outputs' words for an output that failed.
+Error OutputFileError(const std::string& target, const OutputProblem& problem);
 
 // Error 52 for a name no file can have (empty, holding a NUL character).
 Error BadFileName(const std::string& path, std::string_view reason);

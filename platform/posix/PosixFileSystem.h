@@ -1,5 +1,6 @@
 #pragma once
-// The file system of a POSIX host: the directory lookup, deletion and text files for output.
+// The file system of a POSIX host: whether an output would replace a file, and text files for
+// output through the output service.
 
 #include "platform/IFileSystem.h"
 
@@ -10,16 +11,15 @@ namespace tarnwick {
 
 class PosixFileSystem final : public IFileSystem {
 public:
-    // The last path element when it names an ordinary file (a symbolic link to one counts), or
-    // the empty text. "*" and "?" in the last element are patterns, and the answer is then the
-    // first match in byte order, so it does not depend on the order the folder keeps. Names
-    // beginning with "." are hidden and never count. A missing folder gives the empty text,
-    // "folder/" looks at every file of the folder, and a name no file can have (empty, holding
-    // NUL, too long) raises error 52.
+    // The last path element when the path names an ordinary file, or a symbolic link to one or
+    // to nothing yet (writing would create its target), or the empty text. Every name counts,
+    // hidden ones too, and "*" and "?" are characters, not patterns. Folders, devices, standard
+    // output and /dev/null are not files an output replaces: they give the empty text, and the
+    // output then refuses or streams. A name no file can have (empty, holding NUL) raises error
+    // 52; a path that cannot be looked at (a folder without search permission) raises.
     std::string Dir(const std::string& path) override;
-    // Deletes the one file the path names; "*" and "?" are not patterns here.
-    void Kill(const std::string& path) override;
-    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path) override;
+    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path,
+                                               bool replaceExisting) override;
 };
 
 } // namespace tarnwick

@@ -1,10 +1,11 @@
 #pragma once
-// A text file open for output on a file descriptor. Lines are gathered in a large buffer and
-// written in big blocks; every write and the close are checked, and a failure, once seen, is
+// A text file open for output through the output service. Lines are gathered in a large buffer
+// and written in big blocks; every write and the close are checked, and a failure, once seen, is
 // raised again by every later WriteLine and by Close, so it cannot be lost.
 
 #include "platform/Error.h"
 #include "platform/IFileSystem.h"
+#include "platform/posix/OutputFile.h"
 
 #include <cstddef>
 #include <optional>
@@ -17,26 +18,25 @@ class PosixTextOutput final : public ITextOutput {
 public:
     static constexpr std::size_t kBufferSize = 256 * 1024;
 
-    // Takes over an open descriptor; the path names the file in messages.
-    PosixTextOutput(int descriptor, std::string path);
-    // Closes without raising when Close was not called: the file is then not known to be done.
-    ~PosixTextOutput() override;
+    // Raises when the target cannot take a file (see posix::OutputFile).
+    PosixTextOutput(const std::string& path, bool replaceExisting);
+    // Discards the file when Close was not called: it is then not known to be done.
+    ~PosixTextOutput() override = default;
     PosixTextOutput(const PosixTextOutput&) = delete;
     PosixTextOutput& operator=(const PosixTextOutput&) = delete;
 
     void WriteLine(std::string_view bytes) override;
     void Close() override;
-    bool IsOpen() override { return descriptor_ >= 0; }
+    void Discard() override;
+    bool IsOpen() override { return open_; }
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_.Target(); }
 
 private:
     void Flush();
-    // Returns the errno of the failure, or 0.
-    int WriteAll(const char* data, std::size_t size);
 
-    int descriptor_;
-    std::string path_;
+    posix::OutputFile file_;
+    bool open_ = true;
     std::string buffer_;
     std::optional<Error> failure_;
 };

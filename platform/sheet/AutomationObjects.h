@@ -48,7 +48,8 @@ public:
     Workbook(std::shared_ptr<StandInApplication> application, std::shared_ptr<WorkbookModel> book)
         : application_(std::move(application)), book_(std::move(book)) {}
     std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override;
-    void SaveAs(const std::string& fileName, int32_t accessMode, int32_t locale) override;
+    void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
+                int32_t locale) override;
     int32_t RowsHeld(const std::string& fileName) override { return RowsHeldFor(fileName); }
     void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
         sheet::CheckRowsFit(fileName, rows, atLeast);

@@ -53,13 +53,14 @@ std::shared_ptr<excel::IWorksheet> Workbook::Worksheets(int16_t index) {
     return std::make_shared<Worksheet>(application_, book_, static_cast<std::size_t>(index - 1));
 }
 
-void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t) {
+void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
+                      int32_t) {
     if (accessMode != excel::xlNoChange && accessMode != kShared && accessMode != kExclusive) {
         Raise(errors::kSpreadsheetError, "Workbook.SaveAs",
               "Cannot save '" + fileName + "': " + std::to_string(accessMode) +
                   " is not an access mode.");
     }
-    SaveWorkbook(*book_, fileName);
+    SaveWorkbook(*book_, fileName, conflictResolution == excel::xlLocalSessionChanges);
     book_->savedPath = fileName;
     if (const auto& saved = application_->State()->events.saved) {
         saved(fileName);

@@ -53,7 +53,7 @@ void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast) {
                    : ".xlsx format holds."));
 }
 
-void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
+void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool replaceExisting) {
     if (path.empty() || path.back() == '/') {
         Raise(errors::kSpreadsheetError, kSource,
               "Cannot save '" + path + "': the name has no file name in it.");
@@ -75,7 +75,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path) {
             }
         }
     }
-    AtomicFile file(path);
+    AtomicFile file(path, replaceExisting);
     if (format == SaveFormat::Biff8) {
         const Bytes stream = Biff8WorkbookStream(book);
         WriteCompoundFile("Workbook", stream,

@@ -10,9 +10,9 @@
 namespace tarnwick::sheet {
 
 // Raises tarnwick::Error (the spreadsheet's refusal) naming the path when the sheet does not fit
-// the format, the folder is missing or unwritable, or a write fails; an existing file is then
-// left as it was.
-void SaveWorkbook(const WorkbookModel& book, const std::string& path);
+// the format, the folder is missing or unwritable, a write fails, or a file is there and
+// replaceExisting does not allow replacing it; an existing file is then left as it was.
+void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool replaceExisting);
 
 // The rows one worksheet holds in the format chosen for the path.
 int32_t RowsHeldFor(const std::string& path);

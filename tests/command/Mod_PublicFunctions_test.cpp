@@ -106,11 +106,13 @@ TEST_F(FindLayerByNameTest, MemberThatCannotBeMadeNotSelectableShowsTheErrorAndG
     EXPECT_EQ(platform.messageBox->shown[0].title, "Prj_Tarnwick2Xl");
 }
 
-TEST(FileExists, AsksTheFileSystemForAMatchingOrdinaryFile) {
+TEST(FileExists, AsksTheFileSystemForTheFileOfThatExactName) {
     FakePlatform platform;
     platform.files->files["/data/out.txt"] = "x";
+    platform.files->files["/data/.hidden.txt"] = "x";
     EXPECT_TRUE(FileExists("/data/out.txt"));
-    EXPECT_TRUE(FileExists("/data/*.txt"));
+    EXPECT_TRUE(FileExists("/data/.hidden.txt"));
+    EXPECT_FALSE(FileExists("/data/*.txt"));
     EXPECT_FALSE(FileExists("/data/other.txt"));
 }
 

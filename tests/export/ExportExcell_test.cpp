@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -161,9 +163,25 @@ TEST_F(ExportExcellTest, ExistingFileAndYesIsLeftForTheSaveToReplace) {
     target = (folder / "out.xls").string();
     platform.files->files[target] = "old";
     platform.messageBox->yesNoAnswer = msgbox::kYes;
+    std::ofstream(target) << "old";
     Run();
-    EXPECT_TRUE(platform.files->killed.empty());
     EXPECT_EQ(SheetInspector(application).SavedPath(), target);
+    EXPECT_GT(std::filesystem::file_size(target), 3u) << "the save replaced the file";
+}
+
+TEST_F(ExportExcellTest, FileMadeByAnotherAfterTheQuestionIsKept) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    target = (folder / "out.xls").string();
+    // Not there when asked; there when the save comes.
+    std::ofstream(target) << "another program's file";
+    Run();
+    EXPECT_NE(Report().find("Cannot save '" + target +
+                            "': a file of that name was made by "
+                            "someone else while the workbook was written"),
+              std::string::npos)
+        << Report();
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another program's file");
 }
 
 TEST_F(ExportExcellTest, LayerNeedingMoreRowsThanTheOldFormatHoldsFailsThereButNotInTheNew) {

@@ -144,11 +144,12 @@ TEST_F(ExportXMLTest, EmptyLayerGivesThreeLines) {
               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<polygons>\r\n</polygons>\r\n");
 }
 
-TEST_F(ExportXMLTest, FailureOpeningTheFeatureSourceLeavesTwoLines) {
+TEST_F(ExportXMLTest, FailureOpeningTheFeatureSourceLeavesNoFile) {
     UseLayer(LayerKind::Polygon, gt::kPolygon, {});
     layer->Data()->FailSearch(true);
     ExportGoogleMapXML(dialog);
-    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<polygons>\r\n");
+    EXPECT_EQ(platform.files->writes, 2) << "the declaration and the root";
+    EXPECT_EQ(Output(), "<no file>");
     EXPECT_EQ(Report(), ReportOf("ExportGoogleMapXML  ", errors::kMapDataError,
                                  "The feature class could not be searched."));
     EXPECT_EQ(platform.files->openOutputs, 0);
@@ -190,14 +191,16 @@ TEST_F(ExportXMLTest, HostileValuesAndNamesComeBackEqualThroughAnIndependentPars
                                            "\n_x0031_st=" + Hex("x") + "\n");
 }
 
-TEST_F(ExportXMLTest, ErrorAtAFeatureKeepsTheLinesBeforeIt) {
+TEST_F(ExportXMLTest, ErrorAtAFeatureLeavesTheEarlierFileAndNoCutOne) {
     UseLayer(LayerKind::Polyline, gt::kPolyline, {});
     layer->Data()->AddFeature({int32_t{1}}, FixedPolyline({}));
     layer->Data()->AddFeature({int32_t{2}}, FixedPolyline({}));
     layer->Data()->FailAtFeature(1);
+    platform.files->files[kTarget] = "<earlier/>";
+    platform.messageBox->yesNoAnswer = msgbox::kYes;
     ExportGoogleMapXML(dialog);
-    EXPECT_EQ(Output(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<lines>\r\n"
-                        "<line id=\"1\">\r\n</line>\r\n");
+    EXPECT_EQ(platform.files->writes, 4) << "the first feature's element was written";
+    EXPECT_EQ(Output(), "<earlier/>");
     EXPECT_EQ(Report(), ReportOf("ExportGoogleMapXML  ", errors::kMapDataError,
                                  "Feature 1 could not be read."));
 }

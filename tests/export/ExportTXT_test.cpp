@@ -126,12 +126,13 @@ TEST_F(ExportTXTTest, SelectedFeaturesOnly) {
     EXPECT_EQ(Output(), "ID\r\n3\r\n1\r\n");
 }
 
-TEST_F(ExportTXTTest, NullIdentifierEndsTheRunKeepingTheLinesWritten) {
+TEST_F(ExportTXTTest, NullIdentifierEndsTheRunLeavingNoFile) {
     UseLayer(LayerKind::Polyline, gt::kPolyline, {});
     layer->Data()->AddFeature({int32_t{1}}, FixedPolyline({}));
     layer->Data()->AddFeature({Null{}}, FixedPolyline({}));
     ExportTXT(dialog);
-    EXPECT_EQ(Output(), "ID\r\n1\r\n");
+    EXPECT_EQ(Output(), "<no file>");
+    EXPECT_EQ(platform.files->discarded, 1);
     EXPECT_EQ(Report(), ReportOf("ExportTXT  ", 94, "Invalid use of Null"));
     EXPECT_EQ(platform.files->openOutputs, 0);
     EXPECT_EQ(platform.screen->pointer, 0);
@@ -142,7 +143,7 @@ TEST_F(ExportTXTTest, UnknownIdentifierFieldFailsAtTheFirstFeature) {
     layer->Data()->AddFeature({int32_t{1}}, FixedPolyline({}));
     dialog.TypeIdentifierText("NOPE");
     ExportTXT(dialog);
-    EXPECT_EQ(Output(), "ID\r\n");
+    EXPECT_EQ(Output(), "<no file>");
     EXPECT_EQ(Report(), ReportOf("ExportTXT  ", errors::kFieldNotFound,
                                  "The layer 'Layer' has no field named 'NOPE'."));
 }
@@ -157,8 +158,8 @@ TEST_F(ExportTXTTest, ColumnCounterPastTheSixteenBitLimitIsAnOverflow) {
     }
     ExportTXT(dialog);
     EXPECT_EQ(Report(), ReportOf("ExportTXT  ", 6, "Overflow"));
-    const std::string output = Output();
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "the header alone";
+    EXPECT_EQ(Output(), "<no file>");
+    EXPECT_EQ(platform.files->writes, 1) << "the header alone";
 }
 
 TEST_F(ExportTXTTest, CancelWritesNothingAndClearsTheLayerSoTheNextRunFailsAfterTheOpening) {
@@ -176,7 +177,8 @@ TEST_F(ExportTXTTest, CancelWritesNothingAndClearsTheLayerSoTheNextRunFailsAfter
 
     platform.saveDialog->answer = kTarget;
     ExportTXT(dialog);
-    EXPECT_EQ(Output(), "ID\r\n");
+    EXPECT_EQ(platform.files->writes, 1) << "the header";
+    EXPECT_EQ(Output(), "<no file>") << "discarded by the error route";
     EXPECT_EQ(Report(),
               ReportOf("ExportTXT  ", 91, "Object variable or With block variable not set"));
 }
@@ -195,13 +197,30 @@ TEST_F(ExportTXTTest, ExistingFileAndNoLeavesItUntouched) {
     EXPECT_EQ(dialog.CurrentLayer, nullptr);
 }
 
-TEST_F(ExportTXTTest, ExistingFileAndYesDeletesItBeforeWriting) {
+TEST_F(ExportTXTTest, ExistingFileAndYesIsReplacedOnlyByTheCompleteFile) {
     UseLayer(LayerKind::Polyline, gt::kPolyline, {});
     platform.files->files[kTarget] = "old";
     platform.messageBox->yesNoAnswer = msgbox::kYes;
     ExportTXT(dialog);
-    EXPECT_EQ(platform.files->killed, std::vector<std::string>{kTarget});
+    EXPECT_EQ(platform.files->replaceExisting, std::vector<bool>{true});
     EXPECT_EQ(Output(), "ID\r\n");
+}
+
+TEST_F(ExportTXTTest, ExistingFileAndYesSurvivesAFailedRun) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    layer->Data()->AddFeature({FieldValue{}}, FixedPolyline({}));
+    platform.files->files[kTarget] = "old";
+    platform.messageBox->yesNoAnswer = msgbox::kYes;
+    ExportTXT(dialog);
+    EXPECT_EQ(Report(), ReportOf("ExportTXT  ", errors::kInvalidUseOfNull, "Invalid use of Null"));
+    EXPECT_EQ(Output(), "old");
+    EXPECT_EQ(platform.files->discarded, 1);
+}
+
+TEST_F(ExportTXTTest, NoFileThereMeansNothingMayBeReplaced) {
+    UseLayer(LayerKind::Polyline, gt::kPolyline, {});
+    ExportTXT(dialog);
+    EXPECT_EQ(platform.files->replaceExisting, std::vector<bool>{false});
 }
 
 class WriteFailure : public ExportTXTTest, public ::testing::WithParamInterface<int> {};

@@ -124,7 +124,7 @@ protected:
         }
         Outcome outcome;
         outcome.output =
-            GetParam().writer == Writer::Workbook ? Cells() : platform.files->files[target];
+            GetParam().writer == Writer::Workbook ? Cells() : platform.files->written[target];
         outcome.report = Report();
         outcome.progress = platform.screen->lastProgress;
         return outcome;

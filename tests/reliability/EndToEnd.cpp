@@ -1,12 +1,20 @@
 #include "EndToEnd.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <sstream>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace tarnwick::reliability {
 
@@ -127,6 +135,57 @@ Outcome EndToEnd::Run(const std::vector<std::string>& arguments, const std::stri
         command += Quote(argument);
     }
     return Shell(command, Path("stderr.txt"));
+}
+
+int EndToEnd::Start(const std::vector<std::string>& arguments) {
+    auto sanitizerOptions = [](const char* name) {
+        const char* value = getenv(name);
+        return std::string(name) + "=" + (value ? value : "") +
+               ":exitcode=" + std::to_string(kSanitizerStatus);
+    };
+    std::vector<std::string> texts = {"/usr/bin/env", sanitizerOptions("ASAN_OPTIONS"),
+                                      sanitizerOptions("UBSAN_OPTIONS"), TARNWICK2XL_EXECUTABLE};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, Path("stdout.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, Path("stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(failed, 0);
+    return failed == 0 ? pid : -1;
+}
+
+Outcome EndToEnd::Wait(int pid) {
+    Outcome outcome;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            outcome.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) {
+        outcome.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    outcome.out = ReadFile(Path("stdout.txt"));
+    outcome.err = ReadFile(Path("stderr.txt"));
+    return outcome;
 }
 
 std::string EndToEnd::FromGeoJson(const std::string& name, const std::string& geojson,

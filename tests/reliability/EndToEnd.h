@@ -45,6 +45,10 @@ public:
     // The tool on the arguments, under `timeout 60`, after `prefix` (another program that runs
     // it, such as prlimit). Standard output and error are kept apart.
     Outcome Run(const std::vector<std::string>& arguments, const std::string& prefix = "");
+    // The tool started on the arguments without waiting for it, standard output and error into
+    // files of the folder; Wait gives its outcome, stopping it after 60 s.
+    int Start(const std::vector<std::string>& arguments);
+    Outcome Wait(int pid);
     // A dataset made with ogr2ogr from GeoJSON text; its path.
     std::string FromGeoJson(const std::string& name, const std::string& geojson,
                             const std::string& layer, const std::string& options = "");

@@ -4,9 +4,12 @@
 
 #include "EndToEnd.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace tarnwick::reliability {
 namespace {
@@ -155,6 +158,167 @@ TEST_F(NothingLost, NewFileInAFolderDatasetIsWritten) {
     ASSERT_TRUE(EndedWith(run, {0}));
     EXPECT_EQ(ReadFile(Path("survey/report.txt")), "ID\r\n0\r\n1\r\n");
 }
+
+// A hidden name, or one with the characters of a pattern, is a name like any other.
+class ExistingByAnyName : public NothingLost, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExistingByAnyName, IsKeptWithoutForce) {
+    const std::string data = FromGeoJson("wells.gpkg", kWells, "wells");
+    WriteFile(Path("a.txt"), "the user's a.txt");
+    for (const char* name : {".report", "out*", "out?", "[a]"}) {
+        const std::string target = Path(std::string(name) + "." + GetParam());
+        WriteFile(target, "the user's earlier file");
+        const Outcome run = Run({data, "-o", target, "-q"});
+        EXPECT_TRUE(EndedWith(run, {1})) << name;
+        EXPECT_NE(run.err.find("exists; add --force to overwrite it"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(target), "the user's earlier file") << name;
+    }
+    // "?" matches no other file: a new file is written and a.txt is left alone.
+    const Outcome run = Run({data, "-o", Path("?.txt"), "-q"});
+    EXPECT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(ReadFile(Path("?.txt")), "ID\r\n1\r\n2\r\n");
+    EXPECT_EQ(ReadFile(Path("a.txt")), "the user's a.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExistingByAnyName, ::testing::Values("txt", "xml", "xls", "xlsx"),
+                         [](const auto& param) { return std::string(param.param); });
+
+// A layer whose every feature costs SQLite some 50 ms, so that a run can be caught
+// while it writes text.
+const char* kSlowWhere = "(WITH RECURSIVE c(x) AS (SELECT fid UNION ALL SELECT x + 1 FROM c "
+                         "WHERE x < fid + 100000) SELECT count(*) FROM c) > 0";
+
+std::string ManyWells(int count) {
+    std::string features;
+    for (int i = 0; i < count; ++i) {
+        features += std::string(i ? "," : "") + R"({"type":"Feature","properties":{"depth":)" +
+                    std::to_string(i) + R"(},"geometry":{"type":"Point","coordinates":[5,45]}})";
+    }
+    return R"({"type":"FeatureCollection","features":[)" + features + "]}";
+}
+
+// Names in the folder that neither the test nor the export made: temporary files left behind.
+std::vector<std::string> Litter(const std::string& folder, const std::vector<std::string>& known) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Runs caught while they write: text through a slow layer, whose temporary file is there from
+// the first line; a workbook through a layer of 60,000 rows, whose temporary file is there while
+// it is saved. The layers are made once for the suite.
+class WhileWriting : public NothingLost {
+public:
+    static void SetUpTestSuite() {
+        std::string pattern = ::testing::TempDir() + "tarnwick-layers-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        layers_ = pattern;
+    }
+    // Made at the first asking: each case runs in a process of its own.
+    static std::string Layer(const std::string& name, int count) {
+        const std::string base = layers_ + "/" + name;
+        if (!fs::exists(base + ".gpkg")) {
+            WriteFile(base + ".geojson", ManyWells(count));
+            EXPECT_EQ(Shell("ogr2ogr " + Quote(base + ".gpkg") + " " + Quote(base + ".geojson") +
+                                " -nln wells",
+                            layers_ + "/ogr2ogr.txt")
+                          .status,
+                      0);
+        }
+        return base + ".gpkg";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(layers_, ignored);
+    }
+
+    // Starts the export into the file and waits until its temporary file is there.
+    int StartCaught(const std::string& format, const std::string& target,
+                    std::vector<std::string> options) {
+        const bool workbook = format.starts_with("xls");
+        std::vector<std::string> arguments = {workbook ? Layer("many", 60000) : Layer("few", 12),
+                                              "-o", target, "-q"};
+        if (!workbook) {
+            options.insert(options.end(), {"--where", kSlowWhere});
+        }
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const int pid = Start(arguments);
+        for (int i = 0; i < 20000 && Temporaries().empty(); ++i) {
+            ::usleep(500);
+        }
+        EXPECT_EQ(Temporaries().size(), 1u) << "the temporary file never showed";
+        return pid;
+    }
+    std::vector<std::string> Temporaries() {
+        std::vector<std::string> names;
+        for (const auto& name : Litter(folder, {"stderr.txt", "stdout.txt"})) {
+            if (name.find(".saving-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    static std::string layers_;
+};
+
+std::string WhileWriting::layers_;
+
+struct Interruption {
+    const char* format;
+    int signal;
+};
+
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << c.format << " " << c.signal;
+}
+
+class Interrupted : public WhileWriting, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(Interrupted, RunEndsByTheSignalLeavingTheEarlierFileAndNoTemporary) {
+    const std::string target = Path(std::string("out.") + GetParam().format);
+    WriteFile(target, "the user's earlier file");
+    const int pid = StartCaught(GetParam().format, target, {"--force"});
+    ::kill(pid, GetParam().signal);
+    const Outcome run = Wait(pid);
+    // What a shell shows as status 130 or 143.
+    EXPECT_EQ(run.signal, GetParam().signal) << Describe(run);
+    EXPECT_EQ(ReadFile(target), "the user's earlier file");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(Interruption{"txt", SIGINT},
+                                           Interruption{"xml", SIGTERM},
+                                           Interruption{"xls", SIGINT},
+                                           Interruption{"xlsx", SIGTERM}),
+                         [](const auto& param) {
+                             return std::string(param.param.format) +
+                                    (param.param.signal == SIGINT ? "_Sigint" : "_Sigterm");
+                         });
+
+// Without --force, a file that takes the name while the export runs (another export that ended
+// first, say) is never replaced.
+class Race : public WhileWriting, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Race, FileMadeDuringTheExportIsKept) {
+    const std::string target = Path(std::string("new.") + GetParam());
+    const int pid = StartCaught(GetParam(), target, {});
+    WriteFile(target, "the other export's file");
+    const Outcome run = Wait(pid);
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("was made by someone else while"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(target), "the other export's file");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Race, ::testing::Values("txt", "xml", "xls", "xlsx"),
+                         [](const auto& param) { return std::string(param.param); });
 
 } // namespace
 } // namespace tarnwick::reliability

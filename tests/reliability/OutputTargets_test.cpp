@@ -75,14 +75,14 @@ public:
     std::string data;
 };
 
-TEST_P(OutputTargets, FullDeviceFailsTheExportAndStaysADevice) {
+TEST_P(OutputTargets, DeviceIsRefusedAndStaysADevice) {
     if (GetParam().workbook) {
         // A pipe first: a workbook saved by renaming over it would as well replace /dev/full.
         const std::string pipe = Path("pipe");
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
         const Outcome run = Export(pipe);
         ASSERT_TRUE(EndedWith(run, {1}));
-        EXPECT_NE(run.err.find("Cannot save '" + pipe + "': it is not an ordinary file."),
+        EXPECT_NE(run.err.find("Cannot save '" + pipe + "': it is a pipe, not an ordinary file."),
                   std::string::npos)
             << run.err;
         ASSERT_TRUE(fs::is_fifo(pipe));
@@ -90,9 +90,7 @@ TEST_P(OutputTargets, FullDeviceFailsTheExportAndStaysADevice) {
     const Outcome run = Export("/dev/full");
     EXPECT_TRUE(EndedWith(run, {1}));
     EXPECT_EQ(Count(Report(run.err), "'/dev/full'"), 1u) << run.err;
-    EXPECT_NE(run.err.find(GetParam().workbook ? "it is not an ordinary file"
-                                               : "No space left on device"),
-              std::string::npos)
+    EXPECT_NE(run.err.find("'/dev/full': it is a device, not an ordinary file"), std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
@@ -129,7 +127,7 @@ TEST_P(OutputTargets, FoldersOfTheKernelRefuseEvenRoot) {
     }
 }
 
-TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailure) {
+TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailureThatKeepsTheEarlierFile) {
     const std::string target = Path(Name());
     WriteFile(target, "the user's earlier file");
     // Each file the process writes stops at 32 KiB: every output of this layer is larger.
@@ -137,12 +135,10 @@ TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailure) {
     EXPECT_TRUE(EndedWith(run, {1}));
     EXPECT_NE(run.err.find("'" + target + "'"), std::string::npos) << run.err;
     EXPECT_EQ(Count(Report(run.err), "File too large"), 1u) << run.err;
-    if (GetParam().workbook) {
-        EXPECT_EQ(ReadFile(target), "the user's earlier file");
-        EXPECT_EQ(Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt",
-                                  Name()}),
-                  std::vector<std::string>{});
-    }
+    EXPECT_EQ(ReadFile(target), "the user's earlier file");
+    EXPECT_EQ(
+        Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt", Name()}),
+        std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OutputTargets,

@@ -1,6 +1,6 @@
 // The output failing at each single write in turn and at the close, for both text writers, and
 // the workbook's save failing: every time the error route is taken with the platform's error, the
-// file is closed, the report names the file, and nothing is written after the failure.
+// file is discarded, the report names the file, and nothing is written after the failure.
 
 #include "export/Writers.h"
 #include "platform/sheet/SheetApplication.h"
@@ -75,16 +75,14 @@ TEST_P(EachFault, TakesTheErrorRouteWithTheFileClosedAndNamed) {
     platform.files->failAtClose = fault.failAtClose;
     fault.writer.run(dialog);
 
-    std::string description = fault.failAtWrite != 0
-                                  ? std::string("Disk full while writing ") + kTarget
-                                  : std::string("Disk full while closing ") + kTarget;
-    if (fault.failAtWrite != 0 && fault.failAtClose) {
-        description +=
-            std::string(" (Closing the file failed too: Disk full while closing ") + kTarget + ")";
-    }
+    // After a failed write the file is discarded, never closed: the close cannot fail too.
+    const std::string description = fault.failAtWrite != 0
+                                        ? std::string("Disk full while writing ") + kTarget
+                                        : std::string("Disk full while closing ") + kTarget;
     EXPECT_EQ(Report(), ReportOf(fault.writer.entry, errors::kDiskFull, description));
     EXPECT_EQ(platform.recorder->reports.size(), 1u);
     EXPECT_EQ(platform.files->openOutputs, 0) << "the file is closed";
+    EXPECT_EQ(platform.files->files.count(kTarget), 0u) << "nothing took the target's place";
     EXPECT_EQ(platform.files->writes,
               fault.failAtWrite != 0 ? fault.failAtWrite : fault.writer.writes)
         << "nothing is written after the failure";

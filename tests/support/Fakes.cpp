@@ -53,19 +53,10 @@ void FakeRecorder::SetReportFlag(bool flag) {
 }
 
 std::string FakeFileSystem::Dir(const std::string& path) {
-    for (const auto& [name, content] : files) {
-        if (fnmatch(path.c_str(), name.c_str(), FNM_PATHNAME) == 0) {
-            return name.substr(name.find_last_of('/') + 1);
-        }
+    if (files.count(path) == 0) {
+        return {};
     }
-    return {};
-}
-
-void FakeFileSystem::Kill(const std::string& path) {
-    if (files.erase(path) == 0) {
-        Raise(errors::kFileNotFound, "FakeFileSystem", "File not found: " + path);
-    }
-    killed.push_back(path);
+    return path.substr(path.find_last_of('/') + 1);
 }
 
 namespace {
@@ -79,9 +70,11 @@ public:
         }
         ++fs_.writes;
         if (fs_.failAtWrite != 0 && fs_.writes == fs_.failAtWrite) {
+            failed_ = true;
             Raise(errors::kDiskFull, "FakeFileSystem", "Disk full while writing " + path_);
         }
-        fs_.files[path_].append(bytes).append("\r\n");
+        pending_.append(bytes).append("\r\n");
+        fs_.written[path_].append(bytes).append("\r\n");
     }
     void Close() override {
         if (!open_) {
@@ -92,27 +85,36 @@ public:
         if (fs_.failAtClose) {
             Raise(errors::kDiskFull, "FakeFileSystem", "Disk full while closing " + path_);
         }
-    }
-    bool IsOpen() override { return open_; }
-    ~FakeTextOutput() override {
-        if (open_) {
-            --fs_.openOutputs;
+        if (!failed_) {
+            fs_.files[path_] = pending_;
         }
     }
+    void Discard() override {
+        if (open_) {
+            open_ = false;
+            --fs_.openOutputs;
+            ++fs_.discarded;
+        }
+    }
+    bool IsOpen() override { return open_; }
+    ~FakeTextOutput() override { Discard(); }
 
 private:
     FakeFileSystem& fs_;
     std::string path_;
+    std::string pending_;
     bool open_ = true;
+    bool failed_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<ITextOutput> FakeFileSystem::OpenForOutput(const std::string& path) {
+std::unique_ptr<ITextOutput> FakeFileSystem::OpenForOutput(const std::string& path, bool replace) {
     if (failOpen || path.find("/missing/") != std::string::npos) {
         Raise(errors::kPathNotFound, "FakeFileSystem", "Path not found: " + path);
     }
-    files[path].clear();
+    replaceExisting.push_back(replace);
+    written[path].clear();
     ++openOutputs;
     return std::make_unique<FakeTextOutput>(*this, path);
 }

@@ -88,15 +88,20 @@ public:
     bool failRecord = false;
 };
 
-// Files in memory. Writes can be told to fail at the n-th write (from 1) or at the close.
+// Files in memory. An output's lines reach `files` only when it is closed without a failure, as
+// the real output puts a file in its target's place. Writes can be told to fail at the n-th write
+// (from 1) or at the close.
 class FakeFileSystem final : public IFileSystem {
 public:
     std::string Dir(const std::string& path) override;
-    void Kill(const std::string& path) override;
-    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path) override;
+    std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path,
+                                               bool replaceExisting) override;
 
     std::map<std::string, std::string> files;
-    std::vector<std::string> killed;
+    // Every line each output was given, whether it was completed or discarded.
+    std::map<std::string, std::string> written;
+    std::vector<bool> replaceExisting; // as each OpenForOutput was told
+    int discarded = 0;
     int failAtWrite = 0;
     bool failAtClose = false;
     bool failOpen = false;

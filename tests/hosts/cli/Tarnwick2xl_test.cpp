@@ -312,8 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "--field 'nope' names no field of 'parcels'"},
         FailureCase{"MissingDataset", {"DIR/none.gpkg", "-o", "DIR/x.txt"}, 2, "none.gpkg"},
         FailureCase{"MissingFolder", {"DATA", "-o", "DIR/missing/x.txt", "-q"}, 1, "Error Number"},
-        FailureCase{
-            "DiskFull", {"DATA", "-o", "/dev/full", "--format", "txt", "-q"}, 1, "Disk full"},
+        FailureCase{"Device",
+                    {"DATA", "-o", "/dev/full", "--format", "txt", "-q"},
+                    1,
+                    "it is a device, not an ordinary file"},
         FailureCase{"OutputOverInput",
                     {"DATA", "-o", "DATA", "--force"},
                     2,

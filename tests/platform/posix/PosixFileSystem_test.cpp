@@ -35,12 +35,11 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
         const TempFolder& f = *folder_;
-        for (const char* name : {"report.txt", "b.csv", "a.csv", ".hidden.txt", "[x].txt"}) {
+        for (const char* name : {"report.txt", "a.csv", ".hidden.txt", "[x].txt", "*.txt"}) {
             WriteFile(f / name, "x");
         }
         std::filesystem::create_directory(f / "sub");
         WriteFile(f / "sub/inner.txt", "x");
-        WriteFile(f / "sub/.profile", "x");
         std::filesystem::create_directory(f / "subfolder.txt");
         std::filesystem::create_symlink("report.txt", f / "link.txt");
         std::filesystem::create_symlink("missing.txt", f / "dangling.txt");
@@ -82,7 +81,7 @@ void PrintTo(const DirCase& c, std::ostream* out) {
 class PosixFileSystemDir : public PosixFileSystemFolder,
                            public ::testing::WithParamInterface<DirCase> {};
 
-TEST_P(PosixFileSystemDir, AnswersTheFirstOrdinaryFileMatching) {
+TEST_P(PosixFileSystemDir, AnswersTheNameOfAFileAnOutputWouldReplace) {
     const DirCase& c = GetParam();
     const std::string path = c.path[0] == '/' ? c.path : *folder_ / c.path;
     EXPECT_EQ(fileSystem_.Dir(path), c.expected);
@@ -93,58 +92,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DirCase{"OrdinaryFile", "report.txt", "report.txt"},
         DirCase{"MissingFile", "missing.txt", ""}, DirCase{"LetterCaseCounts", "Report.txt", ""},
-        DirCase{"StarFirstInByteOrder", "*.csv", "a.csv"},
-        DirCase{"QuestionMark", "?.csv", "a.csv"}, DirCase{"StarInTheMiddle", "b*v", "b.csv"},
-        DirCase{"PatternMatchesNothing", "*.xls", ""}, DirCase{"HiddenByName", ".hidden.txt", ""},
-        DirCase{"HiddenByPattern", "*hidden*", ""},
-        DirCase{"BracketsArePlainByName", "[x].txt", "[x].txt"},
-        DirCase{"BracketsArePlainInPattern", "[x]*", "[x].txt"},
-        DirCase{"FolderByName", "subfolder.txt", ""}, DirCase{"FolderByPattern", "sub*", ""},
+        DirCase{"HiddenFile", ".hidden.txt", ".hidden.txt"},
+        DirCase{"StarIsACharacter", "*.txt", "*.txt"}, DirCase{"StarMatchesNothing", "*.csv", ""},
+        DirCase{"QuestionMarkMatchesNothing", "?.csv", ""},
+        DirCase{"Brackets", "[x].txt", "[x].txt"}, DirCase{"Folder", "subfolder.txt", ""},
         DirCase{"LinkToFile", "link.txt", "link.txt"},
-        DirCase{"LinkToFileByPattern", "lin?.txt", "link.txt"},
-        DirCase{"DanglingLink", "dangling.txt", ""}, DirCase{"LinkToFolder", "sublink.txt", ""},
-        DirCase{"Fifo", "fifo.txt", ""}, DirCase{"Socket", "socket.txt", ""},
-        DirCase{"FifoByPattern", "fi*", ""}, DirCase{"SocketByPattern", "so*", ""},
+        DirCase{"DanglingLinkWouldCreateItsTarget", "dangling.txt", "dangling.txt"},
+        DirCase{"LinkToFolder", "sublink.txt", ""}, DirCase{"Fifo", "fifo.txt", ""},
+        DirCase{"Socket", "socket.txt", ""},
         DirCase{"FileInSubfolder", "sub/inner.txt", "inner.txt"},
-        DirCase{"FolderWithSlashListsIt", "sub/", "inner.txt"},
-        DirCase{"MissingFolder", "nowhere/report.txt", ""},
-        DirCase{"MissingFolderPattern", "nowhere/*", ""},
-        DirCase{"FileAsFolder", "report.txt/x", ""}, DirCase{"Device", "/dev/null", ""},
-        DirCase{"DevicesByPattern", "/dev/nul?", ""}),
+        DirCase{"FolderWithSlash", "sub/", ""}, DirCase{"MissingFolder", "nowhere/report.txt", ""},
+        DirCase{"FileAsFolder", "report.txt/x", ""}, DirCase{"NullDevice", "/dev/null", ""},
+        DirCase{"StandardOutput", "/dev/stdout", ""}, DirCase{"Device", "/dev/full", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PosixFileSystemFolder, DirWithoutFolderLooksInTheWorkingFolder) {
     const std::string previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_->Path());
     const std::string byName = fileSystem_.Dir("report.txt");
-    const std::string byPattern = fileSystem_.Dir("*.csv");
+    const std::string hidden = fileSystem_.Dir(".hidden.txt");
     std::filesystem::current_path(previous);
     EXPECT_EQ(byName, "report.txt");
-    EXPECT_EQ(byPattern, "a.csv");
+    EXPECT_EQ(hidden, ".hidden.txt");
 }
 
 TEST(PosixFileSystem, DirRaisesBadFileNameForNamesNoFileCanHave) {
     PosixFileSystem fileSystem;
     EXPECT_EQ(CaughtError([&] { fileSystem.Dir(""); }).Number(), errors::kBadFileName);
-    EXPECT_EQ(CaughtError([&] { fileSystem.Dir("/tmp/" + std::string(5000, 'n')); }).Number(),
+    EXPECT_EQ(CaughtError([&] { fileSystem.Dir(std::string("a\0b", 3)); }).Number(),
               errors::kBadFileName);
-}
-
-TEST(PosixFileSystem, KillDeletesTheFile) {
-    TempFolder folder;
-    WriteFile(folder / "out.txt", "x");
-    PosixFileSystem fileSystem;
-    fileSystem.Kill(folder / "out.txt");
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
-}
-
-TEST(PosixFileSystem, KillDeletesALinkNotItsTarget) {
-    TempFolder folder;
-    WriteFile(folder / "target.txt", "x");
-    std::filesystem::create_symlink("target.txt", folder / "link.txt");
-    PosixFileSystem().Kill(folder / "link.txt");
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / "link.txt"));
-    EXPECT_EQ(ReadFile(folder / "target.txt"), "x");
 }
 
 struct FailureCase {
@@ -187,28 +163,12 @@ protected:
     PosixFileSystem fileSystem_;
 };
 
-class PosixFileSystemKill : public PosixFileSystemFailure {};
-
-TEST_P(PosixFileSystemKill, RaisesANumberedErrorNamingThePath) {
-    EXPECT_EQ(Raised([&](const std::string& path) { fileSystem_.Kill(path); }).Number(),
-              GetParam().number);
-}
-
-// /proc refuses deletion even to root, which the permission checks of a folder do not.
-INSTANTIATE_TEST_SUITE_P(
-    Failures, PosixFileSystemKill,
-    ::testing::Values(FailureCase{"MissingFile", "%/missing.txt", errors::kFileNotFound},
-                      FailureCase{"Folder", "%/sub", errors::kPathFileAccessError},
-                      FailureCase{"FileAsFolder", "%/file.txt/x", errors::kPathNotFound},
-                      FailureCase{"RefusedBySystem", "/proc/version", errors::kPathFileAccessError},
-                      FailureCase{"EmptyName", "", errors::kBadFileName}),
-    [](const auto& test) { return std::string(test.param.name); });
-
 class PosixFileSystemOpenForOutput : public PosixFileSystemFailure {};
 
 TEST_P(PosixFileSystemOpenForOutput, RaisesANumberedErrorNamingThePath) {
-    EXPECT_EQ(Raised([&](const std::string& path) { fileSystem_.OpenForOutput(path); }).Number(),
-              GetParam().number);
+    EXPECT_EQ(
+        Raised([&](const std::string& path) { fileSystem_.OpenForOutput(path, true); }).Number(),
+        GetParam().number);
 }
 
 // Root may write anywhere a folder's permissions guard, so sysfs, which refuses new files to
@@ -218,26 +178,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingFolder", "%/nowhere/out.txt", errors::kPathNotFound},
                       FailureCase{"FileAsFolder", "%/file.txt/out.txt", errors::kPathNotFound},
                       FailureCase{"Folder", "%/sub", errors::kPathFileAccessError},
-                      FailureCase{"FolderWithSlash", "%/new/", errors::kPathFileAccessError},
+                      FailureCase{"FolderWithSlash", "%/new/", errors::kBadFileName},
+                      FailureCase{"Device", "/dev/full", errors::kPathFileAccessError},
                       FailureCase{"ReadOnlyFolder", "/sys/tarnwick-out.txt",
                                   errors::kPathFileAccessError},
                       FailureCase{"EmptyName", "", errors::kBadFileName}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(PosixFileSystem, OpenForOutputCreatesAnEmptyFile) {
+TEST(PosixFileSystem, OpenForOutputMakesTheFileOnlyAtTheClose) {
     TempFolder folder;
-    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     EXPECT_TRUE(output->IsOpen());
+    output->WriteLine("new");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
     output->Close();
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out.txt"));
-    EXPECT_EQ(ReadFile(folder / "out.txt"), "");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "new\r\n");
 }
 
-TEST(PosixFileSystem, OpenForOutputEmptiesAnExistingFile) {
+TEST(PosixFileSystem, OpenForOutputReplacesAnExistingFileOnlyAtTheClose) {
     TempFolder folder;
     WriteFile(folder / "out.txt", "an older and longer content\r\n");
-    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", true);
     output->WriteLine("new");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "an older and longer content\r\n");
     output->Close();
     EXPECT_EQ(ReadFile(folder / "out.txt"), "new\r\n");
 }

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +20,7 @@ namespace {
 using namespace std::string_literals;
 using testing::ReadFile;
 using testing::TempFolder;
+using testing::WriteFile;
 
 // Enough lines to pass the buffer several times over.
 constexpr int kManyLines = 3 * PosixTextOutput::kBufferSize / 16;
@@ -34,6 +37,37 @@ std::string NumberedLines(int count) {
     return text;
 }
 
+// While it lives, every write past the first bytes of a file fails as on a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// The folder's entries: the target alone, or nothing, once an output is done either way.
+std::vector<std::string> Entries(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
 int32_t NumberRaised(ITextOutput& output, int lines) {
     try {
         for (int i = 0; i < lines; ++i) {
@@ -48,7 +82,7 @@ int32_t NumberRaised(ITextOutput& output, int lines) {
 
 TEST(PosixTextOutput, WritesEachLineWithCrLfAndNothingElse) {
     TempFolder folder;
-    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     output->WriteLine("a\tb");
     output->WriteLine("");
     output->WriteLine(std::string_view("nul\0byte", 8));
@@ -60,7 +94,7 @@ TEST(PosixTextOutput, WritesEachLineWithCrLfAndNothingElse) {
 
 TEST(PosixTextOutput, KeepsLineOrderAcrossBufferFlushes) {
     TempFolder folder;
-    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     for (int i = 0; i < kManyLines; ++i) {
         output->WriteLine(NumberedLine(i));
     }
@@ -71,22 +105,27 @@ TEST(PosixTextOutput, KeepsLineOrderAcrossBufferFlushes) {
                                                 "\r\n");
 }
 
-TEST(PosixTextOutput, DiskFullOnABufferedLineIsRaisedByClose) {
-    auto output = PosixFileSystem().OpenForOutput("/dev/full");
-    output->WriteLine("one line");
+TEST(PosixTextOutput, DiskFullOnABufferedLineIsRaisedByCloseAndLeavesNoFile) {
+    TempFolder folder;
+    FullDisk full;
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
+    output->WriteLine("one line longer than what the disk takes");
     try {
         output->Close();
         FAIL() << "Close reported a line written to a full disk";
     } catch (const Error& error) {
         EXPECT_EQ(error.Number(), errors::kDiskFull);
-        EXPECT_NE(error.Description().find("'/dev/full'"), std::string::npos)
+        EXPECT_NE(error.Description().find("'" + folder / "out.txt" + "'"), std::string::npos)
             << error.Description();
     }
     EXPECT_FALSE(output->IsOpen());
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
 }
 
 TEST(PosixTextOutput, DiskFullIsRaisedByWriteLineAndAgainByEveryLaterCall) {
-    auto output = PosixFileSystem().OpenForOutput("/dev/full");
+    TempFolder folder;
+    FullDisk full;
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     int written = 0;
     try {
         for (; written < kManyLines; ++written) {
@@ -104,27 +143,33 @@ TEST(PosixTextOutput, DiskFullIsRaisedByWriteLineAndAgainByEveryLaterCall) {
 
 TEST(PosixTextOutput, WriteAfterCloseRaisesBadFileNumberAndCloseAgainDoesNothing) {
     TempFolder folder;
-    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     output->Close();
     EXPECT_NO_THROW(output->Close());
     EXPECT_EQ(NumberRaised(*output, 1), errors::kBadFileName);
 }
 
-TEST(PosixTextOutput, DestructorWithoutCloseWritesWhatItHasAndNeverThrows) {
+TEST(PosixTextOutput, DiscardOrNoCloseLeavesTheEarlierFileAsItWas) {
     TempFolder folder;
+    WriteFile(folder / "out.txt", "the earlier file");
     {
-        auto output = PosixFileSystem().OpenForOutput(folder / "out.txt");
-        output->WriteLine("kept");
+        auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", true);
+        output->WriteLine(std::string(PosixTextOutput::kBufferSize * 2, 'x'));
+        output->Discard();
+        EXPECT_FALSE(output->IsOpen());
     }
-    EXPECT_EQ(ReadFile(folder / "out.txt"), "kept\r\n");
     {
-        auto output = PosixFileSystem().OpenForOutput("/dev/full");
-        output->WriteLine("lost");
+        auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", true);
+        output->WriteLine("never closed");
     }
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "the earlier file");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.txt"});
 }
 
 TEST(PosixTextOutput, DestructorAfterAFailureStaysQuiet) {
-    auto output = PosixFileSystem().OpenForOutput("/dev/full");
+    TempFolder folder;
+    FullDisk full;
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
     EXPECT_EQ(NumberRaised(*output, kManyLines), errors::kDiskFull);
     output.reset();
 }
@@ -168,7 +213,7 @@ TEST(PosixTextOutput, RetriesShortAndInterruptedWrites) {
     const int lines = 4 * kManyLines;
     std::string failure;
     try {
-        auto output = PosixFileSystem().OpenForOutput(fifo);
+        auto output = PosixFileSystem().OpenForOutput(fifo, false);
         for (int i = 0; i < lines; ++i) {
             output->WriteLine(NumberedLine(i));
         }

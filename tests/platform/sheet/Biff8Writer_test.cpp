@@ -23,7 +23,7 @@ class Biff8Writer : public ::testing::Test {
 protected:
     std::string Save(excel::IWorkbook& book, const std::string& name = "layer.xls") {
         const std::string path = folder_.File(name);
-        book.SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+        book.SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
         return path;
     }
     std::shared_ptr<excel::IApplication> app_ = CreateSheetApplication();

@@ -60,7 +60,7 @@ std::shared_ptr<excel::IWorkbook> Fill(excel::IApplication& app, int32_t from, i
 
 std::string Save(excel::IWorkbook& book, const std::string& path) {
     try {
-        book.SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+        book.SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
         return "saved";
     } catch (const Error& e) {
         EXPECT_EQ(e.Number(), errors::kSpreadsheetError);

@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                     errors::kSpreadsheetError},
         RefusalCase{"UnknownAccessMode",
                     [](excel::IWorkbook& b, excel::IWorksheet&) {
-                        b.SaveAs("/tmp/never-written.xls", 7, excel::kLocaleEnglishUS);
+                        b.SaveAs("/tmp/never-written.xls", 7, excel::xlLocalSessionChanges,
+                                 excel::kLocaleEnglishUS);
                     },
                     errors::kSpreadsheetError},
         RefusalCase{"FormatLongerThan255",
@@ -252,7 +253,7 @@ TEST(SheetApplication, WritesNothingUntilSaveAsAndTellsTheHost) {
     EXPECT_EQ(SheetInspector(app).SavedPath(), "");
 
     const std::string path = folder.File("layer.xls");
-    book->SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+    book->SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
     EXPECT_EQ(saved, std::vector<std::string>{path});
     EXPECT_EQ(SheetInspector(app).SavedPath(), path);
     std::vector<std::string> names;

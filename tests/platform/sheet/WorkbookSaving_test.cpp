@@ -35,7 +35,7 @@ void WriteText(const std::string& path, const std::string& text) {
 // The description of the refusal, or "saved" when SaveAs went through.
 std::string SaveOutcome(excel::IWorkbook& book, const std::string& path) {
     try {
-        book.SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+        book.SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
         return "saved";
     } catch (const Error& e) {
         EXPECT_EQ(e.Number(), errors::kSpreadsheetError);

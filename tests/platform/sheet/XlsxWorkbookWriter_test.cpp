@@ -17,7 +17,7 @@ class XlsxWorkbookWriter : public ::testing::Test {
 protected:
     std::string Save(excel::IWorkbook& book) {
         const std::string path = folder_.File("layer.xlsx");
-        book.SaveAs(path, excel::xlNoChange, excel::kLocaleEnglishUS);
+        book.SaveAs(path, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
         return path;
     }
     std::shared_ptr<excel::IApplication> app_ = CreateSheetApplication();
@@ -54,7 +54,7 @@ TEST_F(XlsxWorkbookWriter, CarriesTheHeaderLookAndTheSameWidthsAsXls) {
         << xlsx;
 
     const std::string xlsPath = folder_.File("layer.xls");
-    book->SaveAs(xlsPath, excel::xlNoChange, excel::kLocaleEnglishUS);
+    book->SaveAs(xlsPath, excel::xlNoChange, excel::xlLocalSessionChanges, excel::kLocaleEnglishUS);
     const std::string xls = ReadWorkbook(xlsPath, "styles");
     auto widths = [](const std::string& dump) { return dump.substr(dump.find("width 1:")); };
     EXPECT_EQ(widths(xlsx), widths(xls));

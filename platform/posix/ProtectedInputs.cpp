@@ -1,0 +1,66 @@
+#include "platform/posix/ProtectedInputs.h"
+
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace tarnwick::posix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Input {
+    std::string name;
+    fs::path canonical;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+std::mutex guard;
+std::vector<Input> inputs;
+
+fs::path Canonical(const std::string& path) {
+    std::error_code ignored;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+    return canonical.empty() ? fs::path(path).lexically_normal() : canonical;
+}
+
+Input Described(const std::string& name) {
+    Input input{name, Canonical(name)};
+    struct stat status {};
+    if (::stat(name.c_str(), &status) == 0) {
+        input.exists = true;
+        input.device = status.st_dev;
+        input.inode = status.st_ino;
+    }
+    return input;
+}
+
+} // namespace
+
+void ProtectInputs(const std::vector<std::string>& files) {
+    std::vector<Input> described;
+    described.reserve(files.size());
+    for (const auto& file : files) {
+        described.push_back(Described(file));
+    }
+    std::lock_guard lock(guard);
+    inputs = std::move(described);
+}
+
+std::string ProtectedInputAt(const std::string& path) {
+    const Input output = Described(path);
+    std::lock_guard lock(guard);
+    for (const auto& input : inputs) {
+        const bool sameFile = output.exists && input.exists && output.device == input.device &&
+                              output.inode == input.inode;
+        if (sameFile || output.canonical == input.canonical) {
+            return input.name;
+        }
+    }
+    return "";
+}
+
+} // namespace tarnwick::posix
