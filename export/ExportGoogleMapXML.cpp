@@ -51,8 +51,11 @@ void AppendMeasure(std::string& text, const char* name, double value) {
 }
 
 void AppendValue(std::string& text, const FieldValue& value, const RegionalSettings& settings) {
+    thread_local std::string valueText;
+    valueText.clear();
+    AppendValueText(valueText, value, settings);
     text += '"';
-    AppendXmlEscaped(text, ValueText(value, settings));
+    AppendXmlEscaped(text, valueText);
     text += '"';
 }
 

@@ -378,11 +378,7 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
             IPoint& p = *shape.point;
             record.vertices.push_back(PointZM{p.X(), p.Y(), p.Z(), p.M()});
         } else {
-            const int32_t count = shape.vertices->PointCount();
-            record.vertices.reserve(static_cast<size_t>(count));
-            for (int32_t v = 0; v < count; ++v) {
-                record.vertices.push_back(shape.vertices->Point(v));
-            }
+            shape.vertices->AppendPoints(record.vertices);
         }
         if (plan.vertexIndex) {
             PlaceVertices(shape, record);

@@ -115,11 +115,8 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
 
 class Workers {
 public:
-    Workers(int count, const ExportPlan& plan, const FeatureWriter& writer) {
-        for (int i = 0; i < count; ++i) {
-            threads_.emplace_back([this, &plan, &writer] { Work(plan, writer); });
-        }
-    }
+    Workers(int count, const ExportPlan& plan, const FeatureWriter& writer)
+        : count_(static_cast<size_t>(count)), plan_(plan), writer_(writer) {}
     ~Workers() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -138,6 +135,11 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(batch);
+        }
+        // A worker starts with its first batch, so a small layer sets up few of them: each
+        // sets up its own projection.
+        if (threads_.size() < count_) {
+            threads_.emplace_back([this] { Work(plan_, writer_); });
         }
         work_.notify_one();
     }
@@ -178,6 +180,9 @@ private:
     std::deque<Batch*> queue_;
     bool stopping_ = false;
     std::atomic<bool> cancelled_{false};
+    const size_t count_;
+    const ExportPlan& plan_;
+    const FeatureWriter& writer_;
     std::vector<std::thread> threads_;
 };
 

@@ -62,6 +62,14 @@ public:
     virtual int32_t PointCount() = 0;
     // Index from 0, in stored order; rings are closed by a repeat of their first vertex.
     virtual PointZM Point(int32_t index) = 0;
+    // Every point as Point gives it, in order, appended: one call for a shape's vertices.
+    virtual void AppendPoints(std::vector<PointZM>& out) {
+        const int32_t count = PointCount();
+        out.reserve(out.size() + static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            out.push_back(Point(i));
+        }
+    }
 };
 
 // How the vertices of a multipoint, polyline or polygon fall into parts and rings, so that a

@@ -3,7 +3,9 @@
 # hardening flags and checks them, the command-line package unpacked into a scratch root; then
 # builds the suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer and
 # runs it once more: the end-to-end tests then run the sanitized executable. Warnings are errors
-# in every build here. SKIP_PACKAGES=1 or SKIP_SANITIZERS=1 leave a stage out.
+# in every build but the last: ThreadSanitizer over the export's workers, the feature loop's tests
+# and the end-to-end runs on several threads. SKIP_PACKAGES=1 or SKIP_SANITIZERS=1 leave a stage
+# out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --full
@@ -36,4 +38,17 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:check_initialization_order=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout "$timeout"
+fi
+
+if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
+    tsan=${TSAN_BUILD_DIR:-build-tsan}
+    # Warnings stay warnings: GCC 12's instrumentation raises false -Wmaybe-uninitialized.
+    cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE_THREADS=ON \
+        -DTARNWICK_WERROR=OFF -DTARNWICK_BUILD_TESTS=ON \
+        -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
+    cmake --build "$tsan" -j "$jobs" --target export_feature_run_tests tarnwick2xl \
+        reliability_end_to_end_tests
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+        ctest --test-dir "$tsan" --output-on-failure -j "$jobs" --timeout "$timeout" \
+        -R 'FeatureRunTest|ParallelExport'
 fi

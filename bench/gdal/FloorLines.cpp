@@ -116,7 +116,8 @@ public:
         }
         out_.Put(" fid=\"");
         out_.PutInteger(f.fid);
-        out_.Put("\" id=\"");
+        // The field "id" is named apart from the element's own id attribute.
+        out_.Put("\" _x0069_d=\"");
         out_.PutInteger(f.id);
         out_.Put("\" name=\"");
         PutXmlAttribute1251(out_, f.name);

@@ -96,6 +96,12 @@ public:
         }
         return Masked(vertices_.points[static_cast<size_t>(index)], dimensions_);
     }
+    void AppendPoints(std::vector<PointZM>& out) override {
+        out.reserve(out.size() + vertices_.points.size());
+        for (const PointZM& p : vertices_.points) {
+            out.push_back(Masked(p, dimensions_));
+        }
+    }
 
     const std::vector<int32_t>& RingStarts() override { return vertices_.ringStarts; }
     const std::vector<int32_t>& PartStarts() override { return vertices_.partStarts; }
