@@ -56,7 +56,12 @@ std::string TemporaryName(const std::string& folder, const std::string& name) {
             --keep;
         }
     }
-    return "." + name.substr(0, keep) + suffix;
+    // Appended piece by piece: "." + a temporary string is a false overlapping copy to GCC 12
+    // at -O3.
+    std::string temporary = ".";
+    temporary.append(name, 0, keep);
+    temporary += suffix;
+    return temporary;
 }
 
 const char* WhatItIs(mode_t mode) {
