@@ -76,7 +76,8 @@ void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::str
     const std::string input = posix::ProtectedInputAt(options.output);
     if (!input.empty()) {
         throw HostError(kExitUsage, "refusing to write over the input dataset " +
-                                        ShownDatasets(options.datasets) + ": '" + MaskSecrets(input) +
+                                        ShownDatasets(options.datasets) + ": '" +
+                                        MaskSecrets(input) +
                                         "' is read from; choose another output");
     }
 }

@@ -170,7 +170,8 @@ TEST_P(ExistingByAnyName, IsKeptWithoutForce) {
         WriteFile(target, "the user's earlier file");
         const Outcome run = Run({data, "-o", target, "-q"});
         EXPECT_TRUE(EndedWith(run, {1})) << name;
-        EXPECT_NE(run.err.find("exists; add --force to overwrite it"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("exists; add --force to overwrite it"), std::string::npos)
+            << run.err;
         EXPECT_EQ(ReadFile(target), "the user's earlier file") << name;
     }
     // "?" matches no other file: a new file is written and a.txt is left alone.
