@@ -251,6 +251,8 @@ void ExportExcell(FrmExportDialog& dialog) {
         Sheet sheet(workbook->Worksheets(1));
         sheet.Worksheet().Application()->SetVisible(true, excel::kLocaleEnglishUS);
         int16_t columns = WriteHeader(sheet, dialog);
+        // The header's columns are every row's: too many for the format fail before any row.
+        workbook->CheckColumnsFit(target->path, columns);
 
         auto cursor = OpenFeatureSource(dialog);
         PlanSettings settings;

@@ -74,6 +74,9 @@ public:
     void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
         inner_->CheckRowsFit(fileName, rows, atLeast);
     }
+    void CheckColumnsFit(const std::string& fileName, int64_t columns) override {
+        inner_->CheckColumnsFit(fileName, columns);
+    }
 
 private:
     std::shared_ptr<excel::IWorkbook> inner_;

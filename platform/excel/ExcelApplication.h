@@ -75,6 +75,9 @@ public:
     // Raises the error SaveAs raises for a worksheet of that many rows (at least that many, when
     // the writer cannot know them all) that the format does not hold.
     virtual void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) = 0;
+    // The same for a worksheet that many columns wide, so that a writer that knows its columns
+    // from the start fails before its first row.
+    virtual void CheckColumnsFit(const std::string& fileName, int64_t columns) = 0;
 };
 
 class IWorkbooks : public virtual IUnknown {

@@ -54,6 +54,9 @@ public:
     void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
         sheet::CheckRowsFit(fileName, rows, atLeast);
     }
+    void CheckColumnsFit(const std::string& fileName, int64_t columns) override {
+        sheet::CheckColumnsFit(fileName, columns);
+    }
 
 private:
     std::shared_ptr<StandInApplication> application_;

@@ -23,14 +23,7 @@ void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
     for (const auto& sheet : book.sheets) {
         // A range reached past the rows and never written still sent rows out of memory.
         CheckRowsFit(path, std::max(sheet.cells.LastRow(), sheet.furthestRow), false);
-        const int32_t columns = sheet.cells.LastColumn();
-        if (columns > kXlsColumns) {
-            Raise(errors::kSpreadsheetError, kSource,
-                  "Cannot save '" + path + "': the layer needs " + GroupedNumber(columns) +
-                      " columns, more than the " + GroupedNumber(kXlsColumns) +
-                      " columns the .xls format holds; the .xlsx format holds " +
-                      GroupedNumber(kMaxColumns) + ".");
-        }
+        CheckColumnsFit(path, sheet.cells.LastColumn());
     }
 }
 
@@ -50,6 +43,19 @@ void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast) {
           "Cannot save '" + path + "': the layer needs " + (atLeast ? "at least " : "") +
               GroupedNumber(rows) + " rows, more than the " + GroupedNumber(held) + " rows the " +
               (xls ? ".xls format holds; the .xlsx format holds " + GroupedNumber(kMaxRows) + "."
+                   : ".xlsx format holds."));
+}
+
+void CheckColumnsFit(const std::string& path, int64_t columns) {
+    const bool xls = FormatForPath(path) == SaveFormat::Biff8;
+    const int32_t held = xls ? kXlsColumns : kMaxColumns;
+    if (columns <= held) {
+        return;
+    }
+    Raise(errors::kSpreadsheetError, kSource,
+          "Cannot save '" + path + "': the layer needs " + GroupedNumber(columns) +
+              " columns, more than the " + GroupedNumber(held) + " columns the " +
+              (xls ? ".xls format holds; the .xlsx format holds " + GroupedNumber(kMaxColumns) + "."
                    : ".xlsx format holds."));
 }
 

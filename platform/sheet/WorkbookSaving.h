@@ -21,4 +21,7 @@ int32_t RowsHeldFor(const std::string& path);
 // are more than the format chosen for the path holds.
 void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast);
 
+// The same for a worksheet `columns` wide.
+void CheckColumnsFit(const std::string& path, int64_t columns);
+
 } // namespace tarnwick::sheet

@@ -2,7 +2,8 @@
 // judged by the independent readers: identifiers that look like numbers stay texts on every
 // workbook row; every field keeps its value under an attribute name of its own in XML; a real
 // attribute named FID is exported, and so are the object IDs, under a name apart; a layer the
-// older workbook format cannot hold fails as soon as its rows pass the format's last.
+// older workbook format cannot hold fails as soon as its rows pass the format's last, or before
+// its first feature when its columns are too many.
 
 #include "EndToEnd.h"
 
@@ -213,6 +214,38 @@ INSTANTIATE_TEST_SUITE_P(Layers, TooManyRowsForXls,
                                            TooManyRowsCase{
                                                "VerticesOfOneFeature", "line", {"--vertices"}}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// 300 fields, and a second row whose geometry text is cut: a run that read its features before
+// finding the columns too many would fail there instead.
+std::string WideLayer(EndToEnd& test) {
+    std::string header = "WKT";
+    std::string row = "\"POINT (5 45)\"";
+    for (int i = 1; i <= 300; ++i) {
+        header += ",f" + std::to_string(i);
+        row += "," + std::to_string(i);
+    }
+    const std::string path = test.Path("wide.csv");
+    WriteFile(path,
+              header + "\n" + row + "\n\"POLYGON ((5 45, 6\"" + row.substr(row.find(',')) + "\n");
+    return path;
+}
+
+TEST_F(EndToEnd, TooManyColumnsForXlsFailBeforeTheFirstFeatureAndXlsxHoldsThem) {
+    const std::string data = WideLayer(*this);
+    const Outcome run = Run({data, "-o", Path("wide.xls"), "--all-fields", "-q"});
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("export failed: Cannot save '" + Path("wide.xls") +
+                           "': the layer needs 303 columns, more than the 256 columns the .xls "
+                           "format holds; the .xlsx format holds 16,384.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("wide.xls")));
+
+    // The same columns fit .xlsx: there the run reaches the cut row, and fails naming it.
+    const Outcome wide = Run({data, "-o", Path("wide.xlsx"), "--all-fields", "-q"});
+    EXPECT_TRUE(EndedWith(wide, {1}));
+    EXPECT_NE(wide.err.find("is not a whole geometry"), std::string::npos) << wide.err;
+}
 
 } // namespace
 } // namespace tarnwick::reliability

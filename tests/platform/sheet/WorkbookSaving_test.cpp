@@ -103,6 +103,27 @@ TEST(WorkbookSaving, TellsTheRowsEachFormatHoldsAndRefusesMore) {
     }
 }
 
+TEST(WorkbookSaving, TellsWhenTheColumnsPassTheFormatsAndTakesTheirLast) {
+    auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->CheckColumnsFit("a.xls", 256);
+    book->CheckColumnsFit("a.xlsx", 16384);
+    const std::vector<std::tuple<const char*, int64_t, std::string>> refused{
+        {"a.XLS", 257,
+         "the layer needs 257 columns, more than the 256 columns the .xls format holds; the .xlsx "
+         "format holds 16,384."},
+        {"a.xlsx", 16385,
+         "the layer needs 16,385 columns, more than the 16,384 columns the .xlsx format holds."}};
+    for (const auto& [file, columns, needs] : refused) {
+        try {
+            book->CheckColumnsFit(file, columns);
+            ADD_FAILURE() << file << " took " << columns;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errors::kSpreadsheetError);
+            EXPECT_EQ(e.Description(), "Cannot save '" + std::string(file) + "': " + needs);
+        }
+    }
+}
+
 TEST(WorkbookSaving, FillsTheXlsLimitsExactly) {
     TempFolder folder;
     auto book = CreateSheetApplication()->Workbooks()->Add(excel::kLocaleEnglishUS);
