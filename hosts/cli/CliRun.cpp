@@ -15,8 +15,8 @@
 #include "platform/console/TerminalStream.h"
 #include "platform/gdal/GdalApplication.h"
 #include "platform/gdal/GdalFeatureLayer.h"
-#include "platform/gdal/GdalInputFiles.h"
 #include "platform/gdal/GdalMapDocument.h"
+#include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/OutputFile.h"
 #include "platform/posix/ProtectedInputs.h"
@@ -62,14 +62,7 @@ std::string ShownDatasets(const std::vector<std::string>& datasets) {
 // from (through archives and driver prefixes), with their sidecars, journals and -wal files; the
 // output service keeps refusing them for the rest of the run.
 void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::string>& gdalFiles) {
-    std::vector<std::string> inputs;
-    for (const auto& names : {options.datasets, gdalFiles}) {
-        for (const auto& name : names) {
-            const auto files = gdal::InputFilesBehind(name);
-            inputs.insert(inputs.end(), files.begin(), files.end());
-        }
-    }
-    posix::ProtectInputs(inputs);
+    gdal::ProtectDatasetFiles(options.datasets, gdalFiles);
     if (posix::IsStreamName(options.output)) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/SecretMask.h"
+#include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/AvailableCores.h"
 #include "platform/qt/QtPlatform.h"
@@ -59,7 +60,10 @@ int DesktopSession::Start() {
 
     window_ = std::make_unique<DesktopMainWindow>(
         *windows, [datasets = options_.datasets, srs = options_.srs] {
-            return gdal::OpenDatasets(datasets, srs);
+            auto document = gdal::OpenDatasets(datasets, srs);
+            // Opened anew at each reload, perhaps from other files: protect those.
+            gdal::ProtectDatasetFiles(datasets, document->DatasetFiles());
+            return document;
         });
     window_->setWindowTitle(MapTitle(options_.datasets));
     try {

@@ -3,6 +3,7 @@
 #include "platform/posix/OutputFile.h"
 #include "platform/posix/PosixErrors.h"
 #include "platform/posix/PosixTextOutput.h"
+#include "platform/posix/ProtectedInputs.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,6 +24,10 @@ std::string PosixFileSystem::Dir(const std::string& path) {
     posix::CheckFileName(path);
     if (posix::IsStreamName(path)) {
         return "";
+    }
+    // Refused here, before anyone is asked whether to overwrite it: no answer makes it writable.
+    if (const std::string input = posix::ProtectedInputAt(path); !input.empty()) {
+        throw posix::OutputFileError(path, {posix::OutputProblem::Step::OverInput, 0, input});
     }
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0) {

@@ -16,7 +16,8 @@ public:
     // hidden ones too, and "*" and "?" are characters, not patterns. Folders, devices, standard
     // output and /dev/null are not files an output replaces: they give the empty text, and the
     // output then refuses or streams. A name no file can have (empty, holding NUL) raises error
-    // 52; a path that cannot be looked at (a folder without search permission) raises.
+    // 52; a path that cannot be looked at (a folder without search permission) raises; so does a
+    // file a dataset is read from (posix::ProtectInputs), error 75, which no output may replace.
     std::string Dir(const std::string& path) override;
     std::unique_ptr<ITextOutput> OpenForOutput(const std::string& path,
                                                bool replaceExisting) override;

@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 
 namespace tarnwick::desktop {
 namespace {
@@ -22,6 +25,11 @@ using namespace tarnwick::desktop::testing;
 using tarnwick::testing::FakeCommonDialog;
 using tarnwick::testing::FakeMessageBox;
 using tarnwick::testing::FakeRecorder;
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 QStringList Row(const QTreeWidgetItem& item) {
     return {item.text(0), item.text(1), item.text(2)};
@@ -185,6 +193,43 @@ TEST_F(DesktopHostTest, ASavedWorkbookIsOpenedForTheUserAndOtherFilesAreNot) {
     QTest::mouseClick(exportButton, Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("roads.txt")));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Every file of every layer is an input, the one the dialog exports from or not, its sidecars
+// too; whichever format is chosen, Save As onto one is refused before the overwrite question.
+TEST_F(DesktopHostTest, SaveAsOntoAnInputOfTheMapFailsAndLeavesItAsItWas) {
+    const std::string roads = RoadsDataset(folder);
+    RunTool("ogr2ogr", {"-q", "-f", "ESRI Shapefile", folder.Path("pipes.shp"),
+                        NetworkDataset(folder), "pipes"});
+    ASSERT_EQ(Start({roads, folder.Path("pipes.shp")}, true), kExitDone);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : folder.Names()) {
+        before[name] = Bytes(folder.Path(name));
+    }
+    FrmExportDialog& dialog = ExportDialogInstance();
+    ASSERT_TRUE(ChooseLayerAsUser(dialog, "roads"));
+    const std::vector<std::pair<int, std::string>> attempts{
+        {0, "roads.gpkg"}, {2, "pipes.shp"}, {1, "pipes.dbf"}, {2, "roads.gpkg-wal"}};
+    for (const auto& [format, name] : attempts) {
+        SCOPED_TRACE(name);
+        dialog.ClickExportOption(format);
+        saveAs->answer = folder.Path(name);
+        recorder->reports.clear();
+        dialog.CmdExport_Click();
+        ASSERT_EQ(recorder->reports.size(), 1u);
+        EXPECT_NE(recorder->reports[0].find("Path/File access error: cannot write to '" +
+                                            folder.Path(name) + "': it is '"),
+                  std::string::npos)
+            << recorder->reports[0];
+        EXPECT_NE(recorder->reports[0].find("', which a dataset is read from"), std::string::npos);
+    }
+    EXPECT_TRUE(messages->shown.empty()) << "no one is asked to overwrite an input";
+    std::map<std::string, std::string> after;
+    for (const std::string& name : folder.Names()) {
+        after[name] = Bytes(folder.Path(name));
+    }
+    EXPECT_TRUE(after == before) << "every file is as it was, and no other is there";
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace
