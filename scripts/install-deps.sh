@@ -34,6 +34,7 @@ tests=(
     poppler-utils                             # pdftotext: what LibreOffice prints of a workbook
     sqlite3                                   # damages GeoPackages for the reliability tests
     unzip                                     # independent zip reader in the tests
+    zip                                       # zipped datasets for the input guard's tests
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests

@@ -24,7 +24,14 @@ DatasetPtr Adopt(GDALDataset* dataset) {
 // None when GDAL cannot open it so; GDAL says why to the collector in scope.
 DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
     static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
+    std::call_once(registered, [] {
+        // Reading a .gz archive out of order makes GDAL leave a .properties file beside it:
+        // reading a dataset must change nothing in the user's folders.
+        if (CPLGetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", nullptr) == nullptr) {
+            CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
+        }
+        GDALAllRegister();
+    });
     auto* dataset =
         GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR);
     return dataset != nullptr ? Adopt(dataset) : nullptr;

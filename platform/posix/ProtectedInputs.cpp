@@ -27,6 +27,21 @@ fs::path Canonical(const std::string& path) {
     return canonical.empty() ? fs::path(path).lexically_normal() : canonical;
 }
 
+// Where writing to the path lands: the end of its links, dangling or not, as the output service
+// follows them.
+std::string LinksFollowed(std::string path) {
+    for (int followed = 0; followed < 40; ++followed) {
+        std::error_code failed;
+        const fs::path pointee = fs::read_symlink(path, failed);
+        if (failed) {
+            break;
+        }
+        path = pointee.is_absolute() ? pointee.string()
+                                     : (fs::path(path).parent_path() / pointee).string();
+    }
+    return path;
+}
+
 Input Described(const std::string& name) {
     Input input{name, Canonical(name)};
     struct stat status {};
@@ -51,7 +66,7 @@ void ProtectInputs(const std::vector<std::string>& files) {
 }
 
 std::string ProtectedInputAt(const std::string& path) {
-    const Input output = Described(path);
+    const Input output = Described(LinksFollowed(path));
     std::lock_guard lock(guard);
     for (const auto& input : inputs) {
         const bool sameFile = output.exists && input.exists && output.device == input.device &&

@@ -20,6 +20,9 @@ const char* kWells = R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"depth":12},"geometry":{"type":"Point","coordinates":[5,45]}},
 {"type":"Feature","properties":{"depth":30},"geometry":{"type":"Point","coordinates":[6,46]}}]})";
 
+// The same wells as a CSV file, read by its WKT column.
+const char* kWellsCsv = "WKT,depth\n\"POINT (5 45)\",12\n\"POINT (6 46)\",30\n";
+
 // Every file under the folder with its content.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -87,6 +90,13 @@ std::pair<std::string, std::string> Shapefile(NothingLost& test, const std::stri
     return {test.FromGeoJson("wells.shp", kWells, "wells"), test.Path(output)};
 }
 
+// Runs an archiver in the test's folder.
+void Archive(NothingLost& test, const std::string& command) {
+    const Outcome made =
+        Shell("cd " + Quote(test.folder) + " && " + command, test.Path("archive.txt"));
+    ASSERT_EQ(made.status, 0) << made.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputOverInput,
     ::testing::Values(
@@ -147,6 +157,73 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(test.Path("survey"));
                       test.FromGeoJson("survey/wells.shp", kWells, "wells");
                       return std::pair{test.Path("survey/"), test.Path("survey/wells.shx")};
+                  }},
+        InputCase{"TheZipArchiveOfTheShapefile",
+                  [](NothingLost& test) {
+                      Shapefile(test, "wells.shp");
+                      Archive(test, "zip -q wells.zip wells.shp wells.shx wells.dbf wells.prj");
+                      return std::pair{"/vsizip/" + test.Path("wells.zip") + "/wells.shp",
+                                       test.Path("wells.zip")};
+                  }},
+        InputCase{"TheGzippedGeoJson",
+                  [](NothingLost& test) {
+                      WriteFile(test.Path("wells.geojson"), kWells);
+                      Archive(test, "gzip wells.geojson");
+                      return std::pair{"/vsigzip/" + test.Path("wells.geojson.gz"),
+                                       test.Path("wells.geojson.gz")};
+                  }},
+        InputCase{"TheTarArchiveInBraces",
+                  [](NothingLost& test) {
+                      WriteFile(test.Path("wells.geojson"), kWells);
+                      Archive(test, "tar cf wells.tar wells.geojson && rm wells.geojson");
+                      return std::pair{"/vsitar/{" + test.Path("wells.tar") + "}/wells.geojson",
+                                       test.Path("wells.tar")};
+                  }},
+        InputCase{"TheZipInsideAGzip",
+                  [](NothingLost& test) {
+                      WriteFile(test.Path("wells.geojson"), kWells);
+                      Archive(test, "zip -q -m wells.zip wells.geojson && gzip wells.zip");
+                      return std::pair{"/vsizip/{/vsigzip/" + test.Path("wells.zip.gz") +
+                                           "}/wells.geojson",
+                                       test.Path("wells.zip.gz")};
+                  }},
+        InputCase{"TheCsvBehindItsPrefix",
+                  [](NothingLost& test) {
+                      WriteFile(test.Path("wells.csv"), kWellsCsv);
+                      return std::pair{"CSV:" + test.Path("wells.csv"), test.Path("wells.csv")};
+                  }},
+        InputCase{"TheCsvtSidecar",
+                  [](NothingLost& test) {
+                      WriteFile(test.Path("wells.csv"), kWellsCsv);
+                      WriteFile(test.Path("wells.csvt"), "WKT,Integer\n");
+                      return std::pair{test.Path("wells.csv"), test.Path("wells.csvt")};
+                  }},
+        InputCase{"TheGeoPackagesWriteAheadLog",
+                  [](NothingLost& test) {
+                      const std::string data = test.FromGeoJson("wells.gpkg", kWells, "wells");
+                      return std::pair{data, data + "-wal"};
+                  }},
+        InputCase{"TheGeoPackagesSharedMemoryFile",
+                  [](NothingLost& test) {
+                      const std::string data = test.FromGeoJson("wells.gpkg", kWells, "wells");
+                      return std::pair{data, data + "-shm"};
+                  }},
+        InputCase{"ALinkToTheWriteAheadLogThatIsNotThereYet",
+                  [](NothingLost& test) {
+                      const std::string data = test.FromGeoJson("wells.gpkg", kWells, "wells");
+                      fs::create_symlink("wells.gpkg-wal", test.Path("report.txt"));
+                      return std::pair{data, test.Path("report.txt")};
+                  }},
+        InputCase{"ALowerCaseShapefilesUpperCaseSidecar",
+                  [](NothingLost& test) {
+                      auto [data, dbf] = Shapefile(test, "wells.DBF");
+                      fs::rename(test.Path("wells.dbf"), dbf);
+                      return std::pair{data, dbf};
+                  }},
+        InputCase{"TheGeoPackageBehindItsPrefixAndTable",
+                  [](NothingLost& test) {
+                      const std::string data = test.FromGeoJson("wells.gpkg", kWells, "wells");
+                      return std::pair{"GPKG:" + data + ":wells", data};
                   }}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -1,13 +1,16 @@
 // Targets that cannot take the file, through the command-line host and real devices: a full
-// device, a pipe, a folder that cannot be written, /proc and /sys, a file size limit. Each run
-// exits 1 with a message that names the file; none is killed, none reports the file written, and
-// a workbook's earlier file stays as it was.
+// device, a pipe, a folder, a socket, a folder that cannot be written, /proc and /sys, a file size
+// limit. Each run exits 1 with a message that names the file; none is killed, none reports the
+// file written, and the earlier file stays as it was. And the targets that can: a link, whose
+// target takes the file; standard output and /dev/null; the longest name a folder holds.
 
 #include "EndToEnd.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnwick::reliability {
@@ -60,8 +63,10 @@ public:
                    prefix);
     }
     std::string Name() const { return std::string("out.") + GetParam().extension; }
-    // Files the save left in the folder besides those the test made.
-    std::vector<std::string> Litter(const std::string& in, const std::vector<std::string>& known) {
+    // Files a save left in the folder besides those the test and its readers made.
+    std::vector<std::string> Litter(const std::string& in, std::vector<std::string> known) {
+        known.insert(known.end(), {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt",
+                                   "stderr.txt", "reader.txt"});
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(in)) {
             const std::string name = entry.path().filename().string();
@@ -71,6 +76,8 @@ public:
         }
         return names;
     }
+    // What the independent reader finds in the file: the bytes of a text, the values of the rest.
+    std::string Held(const std::string& path) { return Content(GetParam().extension, path); }
 
     std::string data;
 };
@@ -136,9 +143,129 @@ TEST_P(OutputTargets, FileSizeLimitIsAReportedWriteFailureThatKeepsTheEarlierFil
     EXPECT_NE(run.err.find("'" + target + "'"), std::string::npos) << run.err;
     EXPECT_EQ(Count(Report(run.err), "File too large"), 1u) << run.err;
     EXPECT_EQ(ReadFile(target), "the user's earlier file");
-    EXPECT_EQ(
-        Litter(folder, {"wells.gpkg", "wells.source.geojson", "ogr2ogr.txt", "stderr.txt", Name()}),
-        std::vector<std::string>{});
+    EXPECT_EQ(Litter(folder, {Name()}), std::vector<std::string>{});
+}
+
+// A link is followed to the file it ends at, which takes the output (its temporary file beside
+// it); every link on the way stays a link. Each link is read from its own folder, not the run's.
+TEST_P(OutputTargets, LinkIsFollowedAndStaysALink) {
+    fs::create_directory(Path("links"));
+    fs::create_directory(Path("files"));
+    const std::string real = Path("files/" + Name());
+    WriteFile(real, "the user's earlier file");
+    fs::create_symlink("../files/" + Name(), Path("links/hop"));
+    fs::create_symlink("hop", Path("links/" + Name()));
+    ASSERT_TRUE(EndedWith(Export(Path("links/" + Name())), {0}));
+    EXPECT_TRUE(fs::is_symlink(Path("links/" + Name())));
+    EXPECT_TRUE(fs::is_symlink(Path("links/hop")));
+    ASSERT_TRUE(EndedWith(Export(Path(Name())), {0}));
+    EXPECT_EQ(Held(real), Held(Path(Name())));
+    EXPECT_EQ(Litter(Path("links"), {Name(), "hop"}), std::vector<std::string>{});
+    EXPECT_EQ(Litter(Path("files"), {Name()}), std::vector<std::string>{});
+}
+
+// A dangling link names a file the run would make: it counts as an existing file, and only with
+// --force is the file it points to made, in the format of the name given, the link staying.
+TEST_P(OutputTargets, DanglingLinkCountsAsAnExistingFile) {
+    fs::create_directory(Path("files"));
+    const std::string link = Path(Name());
+    fs::create_symlink("files/made", link);
+    const Outcome run = Run({data, "-o", link, "--format", GetParam().option, "-q"});
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_EQ(run.err, "tarnwick2xl: '" + link + "' exists; add --force to overwrite it\n");
+    EXPECT_TRUE(fs::is_empty(Path("files")));
+
+    ASSERT_TRUE(EndedWith(Export(link), {0}));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Litter(Path("files"), {"made"}), std::vector<std::string>{});
+    // The readers go by the extension.
+    const std::string made = Path(std::string("made.") + GetParam().extension);
+    fs::copy_file(Path("files/made"), made);
+    EXPECT_NE(Held(made), "");
+}
+
+void MakeSocket(const std::string& path) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    const int bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    ::close(s);
+    ASSERT_EQ(bound, 0);
+}
+
+// Refused even with --force: agreeing to replace a file is no agreement to replace a folder.
+TEST_P(OutputTargets, FolderAndSocketAreRefused) {
+    fs::create_directory(Path("folder"));
+    MakeSocket(Path("socket"));
+    for (const auto& [name, what] : {std::pair{"folder", "a folder"}, {"socket", "a socket"}}) {
+        const Outcome run = Export(Path(name));
+        EXPECT_TRUE(EndedWith(run, {1})) << name;
+        EXPECT_NE(run.err.find("'" + Path(name) + "': it is " + what + ", not an ordinary file"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(Path("folder")));
+    EXPECT_TRUE(fs::is_socket(Path("socket")));
+    EXPECT_EQ(Litter(folder, {"folder", "socket"}), std::vector<std::string>{});
+}
+
+// "-" and /dev/stdout are standard output: text byte for byte what a file gets, a workbook whole
+// at the end (as .xls: the name has no extension), spooled in $TMPDIR and the spool removed.
+// /dev/null takes any format. Neither device is replaced.
+TEST_P(OutputTargets, StandardOutputAndTheNullDeviceTakeTheFile) {
+    ASSERT_TRUE(EndedWith(Export(Path(Name())), {0}));
+    const std::string spool = Path("spool");
+    fs::create_directory(spool);
+    const std::string spoolHere = "env TMPDIR=" + Quote(spool);
+    for (const char* stream : {"-", "/dev/stdout"}) {
+        const Outcome run = Export(stream, spoolHere);
+        ASSERT_TRUE(EndedWith(run, {0})) << stream;
+        if (!GetParam().workbook) {
+            EXPECT_TRUE(run.out == ReadFile(Path(Name()))) << stream;
+            continue;
+        }
+        WriteFile(Path("from-stdout.xls"), run.out);
+        EXPECT_EQ(ReadBack("xls", Path("from-stdout.xls")),
+                  ReadBack(GetParam().extension, Path(Name())))
+            << stream;
+    }
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    const Outcome run = Export("/dev/null", spoolHere);
+    EXPECT_TRUE(EndedWith(run, {0}));
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_empty(spool));
+}
+
+// On a terminal (script gives the run one), text is shown as it comes and a workbook refused.
+TEST_P(OutputTargets, StandardOutputOnATerminal) {
+    const std::string command = Quote(TARNWICK2XL_EXECUTABLE) + " " + Quote(data) +
+                                " -o - --format " + GetParam().option + " --all-fields -q";
+    const Outcome run = Shell("script -qec " + Quote(command) + " /dev/null", Path("script.txt"));
+    if (GetParam().workbook) {
+        EXPECT_TRUE(EndedWith(run, {1}));
+        EXPECT_NE(run.out.find("standard output is a terminal"), std::string::npos) << run.out;
+    } else {
+        EXPECT_TRUE(EndedWith(run, {0}));
+        EXPECT_NE(run.out.find("well number 999"), std::string::npos);
+    }
+}
+
+// A name of 255 bytes, the most a folder entry holds, still leaves room for the temporary file,
+// for a new file and for one replaced.
+TEST_P(OutputTargets, LongestNameIsWrittenAndReplaced) {
+    const std::string extension = GetParam().extension;
+    const std::string name = std::string(255 - extension.size() - 1, 'n') + "." + extension;
+    ASSERT_TRUE(EndedWith(Export(Path(name)), {0}));
+    const std::string first = Held(Path(name));
+    EXPECT_NE(first, "");
+    WriteFile(Path(name), "the user's earlier file");
+    ASSERT_TRUE(EndedWith(Export(Path(name)), {0}));
+    EXPECT_EQ(Held(Path(name)), first);
+    EXPECT_EQ(Litter(folder, {name}), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OutputTargets,
