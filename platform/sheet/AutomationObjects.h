@@ -77,6 +77,8 @@ private:
     std::shared_ptr<StandInApplication> application_;
     std::shared_ptr<WorkbookModel> book_;
     std::size_t sheet_;
+    // Writers ask for a cell's range, use it once and drop it: the same object serves the next.
+    std::shared_ptr<excel::IRange> spareCell_;
 };
 
 // A range's extent; a whole row or column has 0 for the other coordinate.
@@ -88,5 +90,10 @@ struct RangeTarget {
 };
 
 std::shared_ptr<excel::IRange> MakeRange(RangeTarget target);
+// The cell's range: the one in `spare` turned to the cell when nothing else holds it, else a new
+// one kept in `spare`. A spare serves one book.
+std::shared_ptr<excel::IRange> ReuseRange(std::shared_ptr<excel::IRange>& spare,
+                                          const std::shared_ptr<WorkbookModel>& book,
+                                          std::size_t sheet, int32_t row, int32_t column);
 
 } // namespace tarnwick::sheet

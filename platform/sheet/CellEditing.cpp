@@ -56,7 +56,11 @@ bool HasTextFormat(const WorkbookModel& book, const CellAddress& at) {
 }
 
 void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) {
-    const std::string text = RepairUtf8(utf8);
+    std::string repaired;
+    if (!IsValidUtf8(utf8)) {
+        repaired = RepairUtf8(utf8);
+    }
+    const std::string_view text = repaired.empty() ? utf8 : repaired;
     const std::size_t length = Utf16Length(text);
     if (length > kMaxTextLength) {
         Raise(errors::kSpreadsheetError, kSource,
@@ -182,26 +186,25 @@ void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
         if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
             continue;
         }
-        const bool bold = book.styles.At(cell.style).bold;
-        widest = std::max(widest, TextWidth(DisplayedText(book, cells, cell), bold));
+        widest = std::max(widest, ShownCellWidth(book, cells, cell));
     }
     cells.SetColumnWidth(column, widest < 0 ? std::nullopt
                                             : std::optional<double>(FittedColumnWidth(widest)));
 }
 
-std::string DisplayedText(const WorkbookModel& book, const SheetCells& cells, const Cell& cell) {
+double ShownCellWidth(const WorkbookModel& book, const SheetCells& cells, const Cell& cell) {
+    const CellStyle& style = book.styles.At(cell.style);
     switch (cell.kind) {
     case CellKind::Absent:
     case CellKind::Blank:
-        return {};
+        return 0;
     case CellKind::Text:
-        return std::string(book.strings.At(cell.payload));
+        return ShownWidth(book.strings.At(cell.payload), style.bold);
     case CellKind::Integer:
     case CellKind::Number:
         break;
     }
-    return ShownNumberText(cells.Number(cell),
-                           book.styles.Format(book.styles.At(cell.style).numberFormat));
+    return ShownWidth(cells.Number(cell), book.styles.Format(style.numberFormat), style.bold);
 }
 
 } // namespace tarnwick::sheet

@@ -34,7 +34,8 @@ void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,
 // Sets the column's width to what its widest shown text needs, or the default when it is empty.
 void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column);
 
-// The text the cell shows in its number format.
-std::string DisplayedText(const WorkbookModel& book, const SheetCells& cells, const Cell& cell);
+// The width the text the cell shows in its number format needs in the cell's font; a number's
+// text is not kept.
+double ShownCellWidth(const WorkbookModel& book, const SheetCells& cells, const Cell& cell);
 
 } // namespace tarnwick::sheet

@@ -5,6 +5,7 @@
 #include "platform/sheet/Utf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -44,39 +45,41 @@ bool IsWide(char32_t cp) {
            (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
-std::string Trimmed(std::string text) {
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') {
-            text.pop_back();
-        }
-        if (text.back() == '.') {
-            text.pop_back();
-        }
+// Drops the zeros after the decimal point, and the point itself when nothing follows it.
+char* Trimmed(char* first, char* last) {
+    if (std::find(first, last, '.') == last) {
+        return last;
     }
-    return text;
+    while (last[-1] == '0') {
+        --last;
+    }
+    return last[-1] == '.' ? last - 1 : last;
 }
 
 // 1.23456789012346E+017: the mantissa's zeros trimmed, the exponent of three digits, the widest
 // form readers give it.
-std::string Scientific(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", kGeneralDigits - 1, value);
-    std::string text(buffer);
-    const auto e = text.find('E');
-    const std::string digits = text.substr(e + 2);
-    // Appended piece by piece: g++ 12 warns falsely about the chained form.
-    std::string shown = Trimmed(text.substr(0, e));
-    shown += 'E';
-    shown += text[e + 1];
-    shown.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
-    shown += digits;
-    return shown;
+char* Scientific(double value, char* out) {
+    char text[kGeneralTextSize];
+    char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                    kGeneralDigits - 1)
+                          .ptr;
+    char* const e = std::find(text, end, 'e');
+    char* const mantissa = out;
+    out = Trimmed(mantissa, std::copy(text, e, mantissa));
+    *out++ = 'E';
+    *out++ = e[1];
+    char* const digits = e + 2;
+    for (auto count = end - digits; count < 3; ++count) {
+        *out++ = '0';
+    }
+    return std::copy(digits, end, out);
 }
 
-std::string Fixed(double value, int exponent) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, kGeneralDigits - 1 - exponent), value);
-    return Trimmed(buffer);
+char* Fixed(double value, int exponent, char* out) {
+    char* end = std::to_chars(out, out + kGeneralTextSize, value, std::chars_format::fixed,
+                              std::max(0, kGeneralDigits - 1 - exponent))
+                    .ptr;
+    return Trimmed(out, end);
 }
 
 // Decimals of a fixed format such as 0.00, or none for any other code.
@@ -93,29 +96,38 @@ std::optional<int> FixedDecimals(std::string_view code) {
 
 } // namespace
 
-std::string GeneralNumberText(double value) {
+char* GeneralNumberChars(double value, char* out) {
+    constexpr auto Put = [](std::string_view text, char* at) {
+        return std::copy(text.begin(), text.end(), at);
+    };
     if (value == 0) {
-        return "0";
+        return Put("0", out);
     }
     if (!std::isfinite(value)) {
-        return std::isnan(value) ? "NaN" : (value < 0 ? "-INF" : "INF");
+        return Put(std::isnan(value) ? "NaN" : (value < 0 ? "-INF" : "INF"), out);
     }
     const double magnitude = std::fabs(value);
     if (magnitude < kExactWholeNumbers && value == std::trunc(value)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        return buffer;
+        return std::to_chars(out, out + kGeneralTextSize, static_cast<int64_t>(value)).ptr;
     }
     const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
     if (magnitude >= 1e-4 && magnitude < 1e15) {
-        return Fixed(value, exponent);
+        return Fixed(value, exponent, out);
     }
-    std::string scientific = Scientific(value);
+    char* end = Scientific(value, out);
     if (magnitude < 1e-4 && exponent >= -9) {
-        std::string fixed = Fixed(value, exponent);
-        return fixed.size() > scientific.size() ? fixed : scientific;
+        char fixed[kGeneralTextSize];
+        char* fixedEnd = Fixed(value, exponent, fixed);
+        if (fixedEnd - fixed > end - out) {
+            return std::copy(fixed, fixedEnd, out);
+        }
     }
-    return scientific;
+    return end;
+}
+
+std::string GeneralNumberText(double value) {
+    char text[kGeneralTextSize];
+    return std::string(text, GeneralNumberChars(value, text));
 }
 
 std::string DateText(const Date& date) {
@@ -135,7 +147,10 @@ std::string TimeText(const Date& date) {
     return buffer;
 }
 
-std::string ShownNumberText(double value, std::string_view formatCode) {
+namespace {
+
+// Dates and fixed decimals, or none where the code shows the number as General does.
+std::optional<std::string> ShownInItsFormat(double value, std::string_view formatCode) {
     if (IsDateFormat(formatCode) && value >= 0 && value < 2958466) {
         const Date date = SerialToDate(value);
         return formatCode == kTimeFormat ? TimeText(date) : DateText(date);
@@ -145,6 +160,15 @@ std::string ShownNumberText(double value, std::string_view formatCode) {
         std::snprintf(buffer, sizeof buffer, "%.*f", *decimals, value);
         return buffer;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ShownNumberText(double value, std::string_view formatCode) {
+    if (auto shown = ShownInItsFormat(value, formatCode)) {
+        return std::move(*shown);
+    }
     return GeneralNumberText(value);
 }
 
@@ -153,12 +177,25 @@ double ShownWidth(std::string_view text, bool bold) {
 }
 
 double ShownWidth(double number, std::string_view formatCode, bool bold) {
-    return TextWidth(ShownNumberText(number, formatCode), bold);
+    if (auto shown = ShownInItsFormat(number, formatCode)) {
+        return TextWidth(*shown, bold);
+    }
+    char text[kGeneralTextSize];
+    return TextWidth(std::string_view(text, GeneralNumberChars(number, text)), bold);
 }
 
 double TextWidth(std::string_view utf8, bool bold) {
     double em = 0;
-    ForEachCodePoint(utf8, [&](char32_t cp) {
+    // Numbers and most texts are ASCII: no decoding for them.
+    std::size_t i = 0;
+    for (; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x7F) {
+            break;
+        }
+        em += c >= 0x20 ? kAsciiWidths[c - 0x20] : 0;
+    }
+    ForEachCodePoint(utf8.substr(i), [&](char32_t cp) {
         if (cp >= 0x20 && cp < 0x7F) {
             em += kAsciiWidths[cp - 0x20];
         } else if (IsZeroWidth(cp) || cp < 0x20) {

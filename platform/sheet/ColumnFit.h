@@ -6,6 +6,7 @@
 
 #include "platform/FieldValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace tarnwick::sheet {
 // exponent form (magnitudes from 1E+15, or below 0.0001) the longer of the two forms, so that a
 // column fitted to it shows either.
 std::string GeneralNumberText(double value);
+// The same text into out, which has room for kGeneralTextSize characters; returns its end. No
+// allocation, for fitting a column of a million numbers.
+inline constexpr std::size_t kGeneralTextSize = 64;
+char* GeneralNumberChars(double value, char* out);
 
 // m/d/yyyy, with h:mm when the date has a time of day (the application's default date format).
 std::string DateText(const Date& date);

@@ -19,8 +19,7 @@ void RememberWidths(const WorkbookModel& book, WorksheetModel& sheet, std::span<
         if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
             continue;
         }
-        const double width =
-            TextWidth(DisplayedText(book, sheet.cells, cell), book.styles.At(cell.style).bold);
+        const double width = ShownCellWidth(book, sheet.cells, cell);
         double& widest = sheet.spooledWidest[static_cast<int32_t>(c + 1)];
         widest = std::max(widest, width);
     }

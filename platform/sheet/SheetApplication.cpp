@@ -70,7 +70,7 @@ void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t c
 std::shared_ptr<excel::IRange> Worksheet::Cells(int32_t row, int32_t column) {
     CheckAddress(row, column);
     ReachRow(*book_, sheet_, row);
-    return MakeRange({book_, sheet_, row, column});
+    return ReuseRange(spareCell_, book_, sheet_, row, column);
 }
 
 std::shared_ptr<excel::IRange> Worksheet::Rows(int32_t row) {

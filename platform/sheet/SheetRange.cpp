@@ -154,6 +154,12 @@ public:
         // Rows keep the default height, which fits one line of the default font.
     }
 
+    void Retarget(std::size_t sheet, int32_t row, int32_t column) {
+        t_.sheet = sheet;
+        t_.row = row;
+        t_.column = column;
+    }
+
 private:
     RangeTarget t_;
 };
@@ -162,6 +168,17 @@ private:
 
 std::shared_ptr<excel::IRange> MakeRange(RangeTarget target) {
     return std::make_shared<Range>(std::move(target));
+}
+
+std::shared_ptr<excel::IRange> ReuseRange(std::shared_ptr<excel::IRange>& spare,
+                                          const std::shared_ptr<WorkbookModel>& book,
+                                          std::size_t sheet, int32_t row, int32_t column) {
+    if (spare && spare.use_count() == 1) {
+        static_cast<Range&>(*spare).Retarget(sheet, row, column);
+    } else {
+        spare = MakeRange({book, sheet, row, column});
+    }
+    return spare;
 }
 
 } // namespace tarnwick::sheet

@@ -49,6 +49,17 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
 
 } // namespace
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = ValidSequenceLength(text, i);
+        if (n == 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
 std::string RepairUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

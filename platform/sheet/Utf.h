@@ -10,6 +10,8 @@ namespace tarnwick::sheet {
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string RepairUtf8(std::string_view text);
+// True when RepairUtf8 would give the text back unchanged.
+bool IsValidUtf8(std::string_view text);
 
 // Length in UTF-16 code units, the unit of the application's text limits. Expects valid UTF-8.
 std::size_t Utf16Length(std::string_view utf8);

@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"NegativeCoordinate", -10613490.82759864, "-10613490.8275986"},
         GeneralCase{"WholeNumberHeldExactly", 1234567890123456.0, "1234567890123456"},
         GeneralCase{"WholeNumberPastExact", 9007199254740992.0, "9.00719925474099E+015"},
-        GeneralCase{"Huge", 1e308, "1E+308"},
+        GeneralCase{"Huge", 1e308, "1E+308"}, GeneralCase{"NegativeHuge", -1.5e20, "-1.5E+020"},
+        GeneralCase{"RoundsUpToTheNextPowerOfTen", 999.9999999999999, "1000"},
+        GeneralCase{"RoundsUpToTheNextExponent", 9.999999999999999e20, "1E+021"},
+        GeneralCase{"NegativeSmallScientificIsLonger", -1.2345e-5, "-1.2345E-005"},
         GeneralCase{"Small", 0.000123456789, "0.000123456789"},
         // Below 0.0001 readers differ on the form; the longer one fits either.
         GeneralCase{"SmallFixedIsLonger", 1.234e-8, "0.00000001234"},

@@ -154,6 +154,21 @@ TEST(SheetApplication, HoldsTheLargestSheetsCornerInMemory) {
     EXPECT_EQ(inspector.LastColumn(), 16384);
 }
 
+// The writer drops each cell's range at once and the next one reuses it; one still held must keep
+// pointing at its own cell.
+TEST(SheetApplication, RangesStillHeldKeepTheirCell) {
+    auto app = CreateSheetApplication();
+    auto sheet = app->Workbooks()->Add(excel::kLocaleEnglishUS)->Worksheets(1);
+    const auto held = sheet->Cells(2, 1);
+    sheet->Cells(3, 2)->SetValue(3.5);
+    sheet->Cells(4, 3)->SetValue(4.5);
+    held->SetValue(2.5);
+    const SheetInspector inspector(app);
+    EXPECT_EQ(inspector.Cell(2, 1).value, FieldValue(2.5));
+    EXPECT_EQ(inspector.Cell(3, 2).value, FieldValue(3.5));
+    EXPECT_EQ(inspector.Cell(4, 3).value, FieldValue(4.5));
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(excel::IWorkbook&, excel::IWorksheet&)> call;
