@@ -44,6 +44,8 @@ public:
     CountingSheet(std::shared_ptr<excel::IWorksheet> inner, std::shared_ptr<RowCount> count)
         : inner_(std::move(inner)), count_(std::move(count)) {}
     std::shared_ptr<excel::IApplication> Application() override { return inner_->Application(); }
+    std::string Name() override { return inner_->Name(); }
+    void SetName(const std::string& name) override { inner_->SetName(name); }
     std::shared_ptr<excel::IRange> Cells(int32_t row, int32_t column) override {
         auto cell = inner_->Cells(row, column);
         count_->lastRow = std::max(count_->lastRow, row);
@@ -65,6 +67,10 @@ public:
         : inner_(std::move(inner)), count_(std::move(count)) {}
     std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override {
         return std::make_shared<CountingSheet>(inner_->Worksheets(index), count_);
+    }
+    int16_t WorksheetCount() override { return inner_->WorksheetCount(); }
+    std::shared_ptr<excel::IWorksheet> AddWorksheet() override {
+        return std::make_shared<CountingSheet>(inner_->AddWorksheet(), count_);
     }
     void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
                 int32_t locale) override {

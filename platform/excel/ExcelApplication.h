@@ -56,6 +56,9 @@ public:
 class IWorksheet : public virtual IUnknown {
 public:
     virtual std::shared_ptr<IApplication> Application() = 0;
+    // The name on the worksheet's tab; a name the application refuses raises.
+    virtual std::string Name() = 0;
+    virtual void SetName(const std::string& name) = 0;
     // Rows and columns from 1.
     virtual std::shared_ptr<IRange> Cells(int32_t row, int32_t column) = 0;
     virtual std::shared_ptr<IRange> Rows(int32_t row) = 0;
@@ -65,6 +68,9 @@ public:
 class IWorkbook : public virtual IUnknown {
 public:
     virtual std::shared_ptr<IWorksheet> Worksheets(int16_t index) = 0;
+    virtual int16_t WorksheetCount() = 0;
+    // A new worksheet after the last, under the first free default name.
+    virtual std::shared_ptr<IWorksheet> AddWorksheet() = 0;
     // Writes the workbook to the file; the format follows the file's extension. A file already
     // there is replaced only with xlLocalSessionChanges.
     virtual void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,

@@ -48,6 +48,8 @@ public:
     Workbook(std::shared_ptr<StandInApplication> application, std::shared_ptr<WorkbookModel> book)
         : application_(std::move(application)), book_(std::move(book)) {}
     std::shared_ptr<excel::IWorksheet> Worksheets(int16_t index) override;
+    int16_t WorksheetCount() override;
+    std::shared_ptr<excel::IWorksheet> AddWorksheet() override;
     void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
                 int32_t locale) override;
     int32_t RowsHeld(const std::string& fileName) override { return RowsHeldFor(fileName); }
@@ -69,6 +71,8 @@ public:
               std::size_t sheet)
         : application_(std::move(application)), book_(std::move(book)), sheet_(sheet) {}
     std::shared_ptr<excel::IApplication> Application() override { return application_; }
+    std::string Name() override;
+    void SetName(const std::string& name) override;
     std::shared_ptr<excel::IRange> Cells(int32_t row, int32_t column) override;
     std::shared_ptr<excel::IRange> Rows(int32_t row) override;
     std::shared_ptr<excel::IRange> Columns(int32_t column) override;

@@ -425,7 +425,8 @@ std::optional<uint32_t> RkValue(const SheetCells& cells, const Cell& cell) {
     return std::nullopt;
 }
 
-void WriteSheet(const WorksheetModel& sheet, const Usage& usage, Bytes& out) {
+// The first sheet is the one selected and shown when the workbook opens.
+void WriteSheet(const WorksheetModel& sheet, bool firstSheet, const Usage& usage, Bytes& out) {
     const SheetCells& cells = sheet.cells;
     PutBof(out, 0x0010);
     PutSimple(out, kDefColWidth, {8});
@@ -522,7 +523,10 @@ void WriteSheet(const WorksheetModel& sheet, const Usage& usage, Bytes& out) {
         }
     }
 
-    PutSimple(out, kWindow2, {0x06B6, 0, 0, 0x40, 0, 0, 0, 0, 0});
+    // Grid lines, headings, zeros, the automatic grid colour and outline symbols; the first
+    // sheet also selected and shown.
+    const uint16_t options = firstSheet ? 0x06B6 : 0x00B6;
+    PutSimple(out, kWindow2, {options, 0, 0, 0x40, 0, 0, 0, 0, 0});
     PutSimple(out, kEof, {});
 }
 
@@ -540,7 +544,7 @@ Bytes Biff8WorkbookStream(const WorkbookModel& book) {
     const std::vector<std::size_t> positions = GlobalsWriter(book, usage, out).Write();
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {
         PatchU32(out, positions[s], static_cast<uint32_t>(out.size()));
-        WriteSheet(book.sheets[s], usage, out);
+        WriteSheet(book.sheets[s], s == 0, usage, out);
     }
     return out;
 }

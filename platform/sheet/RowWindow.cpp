@@ -77,7 +77,26 @@ void ReachRow(WorkbookModel& book, std::size_t sheetIndex, int32_t row) {
     sheet.furthestRow = std::max(sheet.furthestRow, row);
     const int32_t keepFrom = sheet.furthestRow - kKeptRows + 1;
     if (keepFrom - sheet.cells.FirstHeldRow() >= kSpoolBatch) {
+        const bool first = !sheet.spool;
         SpoolRowsBefore(book, sheet, keepFrom);
+        // Only a later sheet's writing finishes the earlier ones.
+        if (first && sheetIndex + 1 == book.sheets.size()) {
+            SpoolFinishedSheets(book);
+        }
+    }
+}
+
+void SpoolFinishedSheets(WorkbookModel& book) {
+    const bool xlsxOnly = std::any_of(book.sheets.begin(), book.sheets.end(),
+                                      [](const WorksheetModel& sheet) { return sheet.spool; });
+    if (!xlsxOnly) {
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < book.sheets.size(); ++i) {
+        WorksheetModel& sheet = book.sheets[i];
+        if (sheet.cells.FirstHeldRow() <= sheet.cells.LastRow()) {
+            SpoolRowsBefore(book, sheet, sheet.cells.LastRow() + 1);
+        }
     }
 }
 

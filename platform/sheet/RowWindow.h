@@ -20,4 +20,9 @@ inline constexpr int32_t kSpoolBatch = 8192;
 // writes out what has fallen behind.
 void ReachRow(WorkbookModel& book, std::size_t sheet, int32_t row);
 
+// Once a sheet is past the .xls rows the workbook can only be saved as .xlsx: every sheet but the
+// last, finished, then writes out its held rows whole, so that a workbook of many long layers
+// holds the rows of one. Before that, every sheet holds its rows, as an .xls file needs them.
+void SpoolFinishedSheets(WorkbookModel& book);
+
 } // namespace tarnwick::sheet

@@ -6,7 +6,10 @@
 #include "platform/sheet/CellEditing.h"
 #include "platform/sheet/GroupedNumber.h"
 #include "platform/sheet/RowWindow.h"
+#include "platform/sheet/SheetNames.h"
 #include "platform/sheet/WorkbookSaving.h"
+
+#include <limits>
 
 namespace tarnwick::sheet {
 
@@ -53,6 +56,34 @@ std::shared_ptr<excel::IWorksheet> Workbook::Worksheets(int16_t index) {
     return std::make_shared<Worksheet>(application_, book_, static_cast<std::size_t>(index - 1));
 }
 
+int16_t Workbook::WorksheetCount() {
+    return static_cast<int16_t>(book_->sheets.size());
+}
+
+std::shared_ptr<excel::IWorksheet> Workbook::AddWorksheet() {
+    auto& sheets = book_->sheets;
+    if (sheets.size() >= static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
+        Raise(errors::kSpreadsheetError, "Workbook.Worksheets.Add",
+              "Cannot add a worksheet: the workbook has " +
+                  GroupedNumber(static_cast<int64_t>(sheets.size())) +
+                  ", as many as it can number.");
+    }
+    std::vector<std::string> names;
+    for (const auto& sheet : sheets) {
+        names.push_back(sheet.name);
+    }
+    WorksheetModel added;
+    for (std::size_t n = sheets.size() + 1; added.name.empty(); ++n) {
+        const std::string name = "Sheet" + std::to_string(n);
+        if (SheetNameRefusal(name, names).empty()) {
+            added.name = name;
+        }
+    }
+    sheets.push_back(std::move(added));
+    SpoolFinishedSheets(*book_);
+    return std::make_shared<Worksheet>(application_, book_, sheets.size() - 1);
+}
+
 void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
                       int32_t) {
     if (accessMode != excel::xlNoChange && accessMode != kShared && accessMode != kExclusive) {
@@ -65,6 +96,25 @@ void Workbook::SaveAs(const std::string& fileName, int32_t accessMode, int32_t c
     if (const auto& saved = application_->State()->events.saved) {
         saved(fileName);
     }
+}
+
+std::string Worksheet::Name() {
+    return book_->sheets[sheet_].name;
+}
+
+void Worksheet::SetName(const std::string& name) {
+    std::vector<std::string> others;
+    for (std::size_t i = 0; i < book_->sheets.size(); ++i) {
+        if (i != sheet_) {
+            others.push_back(book_->sheets[i].name);
+        }
+    }
+    const std::string refusal = SheetNameRefusal(name, others);
+    if (!refusal.empty()) {
+        Raise(errors::kSpreadsheetError, "Worksheet.Name",
+              "Cannot name the worksheet '" + name + "': " + refusal + ".");
+    }
+    book_->sheets[sheet_].name = name;
 }
 
 std::shared_ptr<excel::IRange> Worksheet::Cells(int32_t row, int32_t column) {

@@ -91,7 +91,7 @@ void AppendNumber(std::string& out, double value) {
     out.append(buffer, end);
 }
 
-std::string SheetXmlHead(const SheetCells& cells) {
+std::string SheetXmlHead(const SheetCells& cells, bool selected) {
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
                        "main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -100,8 +100,9 @@ std::string SheetXmlHead(const SheetCells& cells) {
         head += ':';
         AppendReference(head, cells.LastRow(), cells.LastColumn());
     }
-    head += "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    head += selected ? "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/>"
+                     : "\"/><sheetViews><sheetView workbookViewId=\"0\"/>";
+    head += "</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
     if (!cells.ColumnWidths().empty()) {
         head += "<cols>";
         for (const auto& [column, width] : cells.ColumnWidths()) {

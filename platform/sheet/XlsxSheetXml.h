@@ -12,8 +12,8 @@
 
 namespace tarnwick::sheet {
 
-// Everything before the first row.
-std::string SheetXmlHead(const SheetCells& cells);
+// Everything before the first row. One sheet of a workbook is selected, the one it opens at.
+std::string SheetXmlHead(const SheetCells& cells, bool selected = true);
 // The row's XML, nothing when no cell of it has a value or a look.
 void AppendRowXml(std::string& out, const WorkbookModel& book, const SheetCells& cells, int32_t row,
                   std::span<const Cell> rowCells);

@@ -96,13 +96,13 @@ struct HeldPieces {
     }
 };
 
-void WriteSheet(ZipWriter& zip, const WorkbookModel& book, const WorksheetModel& sheet,
-                const std::string& name) {
+void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index) {
+    const WorksheetModel& sheet = book.sheets[index];
     const SheetCells& cells = sheet.cells;
     HeldPieces head;
     {
         PieceDeflater deflater(book.deflateThreads, head.Sink());
-        deflater.Text() = SheetXmlHead(cells);
+        deflater.Text() = SheetXmlHead(cells, index == 0);
         AppendRowXml(deflater.Text(), book, cells, 1, cells.Row(1));
         deflater.Drain();
     }
@@ -124,7 +124,7 @@ void WriteSheet(ZipWriter& zip, const WorkbookModel& book, const WorksheetModel&
     total.Add(rest.total);
     total.compressedSize += sizeof kDeflateEnd;
 
-    zip.BeginEntry(name, total);
+    zip.BeginEntry("xl/" + SheetPart(index), total);
     const auto write = [&](std::span<const uint8_t> bytes) { zip.Write(bytes); };
     for (const auto& piece : head.pieces) {
         write(piece.data);
@@ -150,7 +150,7 @@ void WriteXlsxWorkbook(const WorkbookModel& book,
     zip.AddEntry("xl/_rels/workbook.xml.rels", WorkbookRelationships(sheets));
     zip.AddEntry("xl/styles.xml", StylesXml(book.styles));
     for (std::size_t i = 0; i < sheets; ++i) {
-        WriteSheet(zip, book, book.sheets[i], "xl/" + SheetPart(i));
+        WriteSheet(zip, book, i);
     }
     zip.Finish();
 }

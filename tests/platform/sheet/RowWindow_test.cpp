@@ -124,6 +124,43 @@ TEST(RowWindow, RowsWrittenOutAreRefusedAndTheRowsBehindTheFurthestStayOpen) {
     }
 }
 
+// A workbook past the .xls rows is an .xlsx one: the sheets before the last are finished and go
+// out whole, the one past the rows first, a short one only once the workbook is past them.
+TEST(RowWindow, FinishedSheetsGoOutWholeOnceTheWorkbookIsPastTheXlsRows) {
+    TempFolder folder;
+    auto app = CreateSheetApplication();
+    auto book = app->Workbooks()->Add(excel::kLocaleEnglishUS);
+    auto shortSheet = book->Worksheets(1);
+    shortSheet->Cells(1, 1)->SetValue(std::string("ID"));
+    shortSheet->Cells(2, 1)->SetValue(std::string("short"));
+    auto longSheet = book->AddWorksheet();
+    // Within the .xls rows, a finished sheet stays in memory: the workbook may still be an .xls.
+    EXPECT_NO_THROW(shortSheet->Cells(2, 2)->SetValue(1.0));
+    for (int32_t row = 1; row <= kRows; ++row) {
+        longSheet->Cells(row, 1)->SetValue(static_cast<double>(row));
+    }
+    book->AddWorksheet()->Cells(1, 1)->SetValue(std::string("third"));
+    for (auto [sheet, row] : {std::pair{shortSheet, 2}, {longSheet, kRows}}) {
+        try {
+            sheet->Cells(row, 1)->SetValue(1.0);
+            ADD_FAILURE() << "a finished sheet's row " << row << " took a value";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errors::kSpreadsheetError) << e.Description();
+        }
+    }
+    const std::string path = folder.File("layers.xlsx");
+    ASSERT_EQ(Save(*book, path), "saved");
+    const std::string sheets = ReadWorkbook(path, "sheets");
+    EXPECT_TRUE(sheets.starts_with("sheet \"Sheet1\" selected\nsize 2 2\n1,1: text \"ID\"\n"
+                                   "2,1: text \"short\"\n2,2: number 1.0\nsheet \"Sheet2\"\nsize " +
+                                   std::to_string(kRows) + " 1\n1,1: number 1.0\n"))
+        << sheets.substr(0, 300);
+    EXPECT_TRUE(sheets.ends_with("\n" + std::to_string(kRows) + ",1: number " +
+                                 std::to_string(kRows) +
+                                 ".0\nsheet \"Sheet3\"\nsize 1 1\n1,1: text \"third\"\n"))
+        << sheets.substr(sheets.size() - 300);
+}
+
 TEST(RowWindow, TheFileIsTheSameOnAnyNumberOfThreads) {
     TempFolder folder;
     std::string files[2];

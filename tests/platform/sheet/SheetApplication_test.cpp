@@ -199,6 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SecondWorksheet",
                     [](excel::IWorkbook& b, excel::IWorksheet&) { b.Worksheets(2); },
                     errors::kSubscriptOutOfRange},
+        RefusalCase{
+            "NameTakenIgnoringCase",
+            [](excel::IWorkbook& b, excel::IWorksheet&) { b.AddWorksheet()->SetName("SHEET1"); },
+            errors::kSpreadsheetError},
+        RefusalCase{"NameWithABracket",
+                    [](excel::IWorkbook&, excel::IWorksheet& s) { s.SetName("roads[1]"); },
+                    errors::kSpreadsheetError},
         RefusalCase{"FontColourPastThePalette",
                     [](excel::IWorkbook&, excel::IWorksheet& s) {
                         s.Cells(1, 1)->Font()->SetColorIndex(57);

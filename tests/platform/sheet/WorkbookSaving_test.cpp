@@ -231,6 +231,41 @@ TEST(WorkbookSaving, ReplacesAnExistingFileWithOrdinaryPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+class SeveralSheets : public ::testing::TestWithParam<const char*> {};
+
+// Each sheet keeps its own cells, texts shared or not, under its name, in the order added; only
+// the first is selected, as a workbook opens at one sheet.
+TEST_P(SeveralSheets, AreReadBackInOrderUnderTheirNamesWithTheFirstSelected) {
+    TempFolder folder;
+    auto app = CreateSheetApplication();
+    auto book = app->Workbooks()->Add(excel::kLocaleEnglishUS);
+    book->Worksheets(1)->SetName("parcels & <lots>");
+    book->Worksheets(1)->Cells(1, 1)->SetValue(std::string("ID"));
+    book->Worksheets(1)->Cells(2, 1)->SetValue(std::string("P1"));
+    auto roads = book->AddWorksheet();
+    EXPECT_EQ(roads->Name(), "Sheet2");
+    roads->SetName("Straßen \"Ost\"");
+    roads->Cells(1, 1)->SetValue(std::string("ID"));
+    roads->Cells(1, 2)->SetValue(std::string("Perimeter"));
+    roads->Cells(3, 2)->SetValue(2.5);
+    book->AddWorksheet(); // left empty
+    EXPECT_EQ(book->WorksheetCount(), 3);
+
+    const std::string path = folder.File(std::string("layers.") + GetParam());
+    ASSERT_EQ(SaveOutcome(*book, path), "saved");
+    // openpyxl gives an empty sheet one empty row.
+    const std::string emptySize = std::string(GetParam()) == "xls" ? "size 0 0" : "size 1 1";
+    EXPECT_EQ(testing::ReadWorkbook(path, "sheets"),
+              "sheet \"parcels & <lots>\" selected\nsize 2 1\n1,1: text \"ID\"\n"
+              "2,1: text \"P1\"\n"
+              "sheet \"Straßen \\\"Ost\\\"\"\nsize 3 2\n1,1: text \"ID\"\n"
+              "1,2: text \"Perimeter\"\n3,2: number 2.5\n"
+              "sheet \"Sheet3\"\n" +
+                  emptySize + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SeveralSheets, ::testing::Values("xls", "xlsx"));
+
 class LibreOffice : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LibreOffice, ReadsTheSample) {

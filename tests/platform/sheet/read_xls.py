@@ -1,6 +1,8 @@
 """Prints what Debian's xlrd reads from an .xls file, one line a fact, for the sheet tests.
 
-Usage: read_xls.py FILE values|styles|summary
+Usage: read_xls.py FILE values|styles|summary|sheets
+
+"sheets" prints each sheet's name, whether it is selected, then its size and values.
 """
 import json
 import sys
@@ -23,7 +25,16 @@ def value_text(book, cell):
 def main():
     path, mode = sys.argv[1], sys.argv[2]
     book = xlrd.open_workbook(path, formatting_info=True)
-    sheet = book.sheet_by_index(0)
+    if mode == "sheets":
+        for sheet in book.sheets():
+            print("sheet %s%s" % (json.dumps(sheet.name, ensure_ascii=False),
+                                  " selected" if sheet.sheet_selected else ""))
+            dump(book, sheet, "values")
+    else:
+        dump(book, book.sheet_by_index(0), mode)
+
+
+def dump(book, sheet, mode):
     print("size %d %d" % (sheet.nrows, sheet.ncols))
     rows = range(sheet.nrows)
     if mode == "summary":

@@ -1,6 +1,6 @@
 """Prints what Debian's openpyxl reads from an .xlsx file, in the lines read_xls.py prints.
 
-Usage: read_xlsx.py FILE values|styles|summary
+Usage: read_xlsx.py FILE values|styles|summary|sheets
 """
 import datetime
 import json
@@ -26,7 +26,16 @@ def value_text(cell):
 def main():
     path, mode = sys.argv[1], sys.argv[2]
     book = openpyxl.load_workbook(path, read_only=(mode == "summary"))
-    sheet = book.worksheets[0]
+    if mode == "sheets":
+        for sheet in book.worksheets:
+            print("sheet %s%s" % (json.dumps(sheet.title, ensure_ascii=False),
+                                  " selected" if sheet.sheet_view.tabSelected else ""))
+            dump(sheet, "values")
+    else:
+        dump(book.worksheets[0], mode)
+
+
+def dump(sheet, mode):
     rows = sheet.max_row
     print("size %d %d" % (rows, sheet.max_column))
     for r, row in enumerate(sheet.iter_rows(), start=1):
