@@ -10,11 +10,11 @@
 #include "platform/IMap.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <optional>
 
 namespace tarnwick {
 
@@ -33,13 +33,6 @@ PictureTable& Pictures() {
     static PictureTable table;
     return table;
 }
-
-// The last error Enabled showed: a persisting error is shown once while it persists.
-struct ShownError {
-    int32_t number;
-    std::string description;
-};
-thread_local std::optional<ShownError> enabledErrorShown;
 
 bool IsUsableShapeType(int32_t type) {
     return type == geometry_type::kPoint || type == geometry_type::kMultipoint ||
@@ -130,13 +123,14 @@ bool ClsTarnwickProp2Xl::Enabled() {
                 answer = HasUsableShapeType(*featureLayer);
             }
         }
-        enabledErrorShown.reset();
+        CurrentRunContext().enabledErrorShown.reset();
     } catch (...) {
+        auto& enabledErrorShown = CurrentRunContext().enabledErrorShown;
         const Error error = CaughtError();
         const bool sameAsShown = enabledErrorShown && enabledErrorShown->number == error.Number() &&
                                  enabledErrorShown->description == error.Description();
         if (!sameAsShown) {
-            enabledErrorShown = ShownError{error.Number(), error.Description()};
+            enabledErrorShown = RunContext::ShownError{error.Number(), error.Description()};
             ShowErrorBox(error.Description(), "ICommand_Enabled");
         }
         answer = false;

@@ -6,6 +6,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,14 +14,6 @@
 namespace tarnwick {
 
 namespace {
-
-struct ModuleState {
-    std::shared_ptr<IApplication> application;
-    std::shared_ptr<IMxDocument> document;
-    std::shared_ptr<IMap> focusMap;
-};
-
-thread_local ModuleState state;
 
 std::string UpperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -38,27 +31,27 @@ template <class T> T& Required(const std::shared_ptr<T>& object) {
 } // namespace
 
 std::shared_ptr<IApplication>& gApplication() {
-    return state.application;
+    return CurrentRunContext().application;
 }
 std::shared_ptr<IMxDocument>& gDocument() {
-    return state.document;
+    return CurrentRunContext().document;
 }
 std::shared_ptr<IMap>& gFocusMap() {
-    return state.focusMap;
+    return CurrentRunContext().focusMap;
 }
 
 void CaptureMapContext() {
-    auto document = QueryInterface<IMxDocument>(Required(state.application).Document());
+    auto document = QueryInterface<IMxDocument>(Required(gApplication()).Document());
     if (!document) {
         Raise(errors::kTypeMismatch, identity::kLibraryTitle, errors::kTypeMismatchText);
     }
-    state.document = document;
-    state.focusMap = state.document->FocusMap();
+    gDocument() = document;
+    gFocusMap() = gDocument()->FocusMap();
 }
 
 std::shared_ptr<IFeatureLayer> FindLayerByName(const std::string& name) {
     try {
-        IMap& map = Required(state.focusMap);
+        IMap& map = Required(gFocusMap());
         const int16_t last = ToInt16(static_cast<int64_t>(map.LayerCount()) - 1);
         for (int32_t i = 0; i <= last; ++i) {
             auto layer = map.Layer(i);
@@ -94,7 +87,7 @@ bool FileExists(const std::string& path) {
 
 void ShowOwnedModeless(Form& form) {
     const WindowHandle window = form.hWnd();
-    const WindowHandle owner = Required(state.application).hWnd();
+    const WindowHandle owner = Required(gApplication()).hWnd();
     WindowSystem().SetWindowLongA(window, GWL_HWNDPARENT, owner);
     form.ShowModeless();
 }

@@ -14,7 +14,7 @@ namespace tarnwick {
 
 class Form;
 
-// Module state, one per user-interface thread; empty until first set, never cleared.
+// Module state, in the run context bound on this thread; empty until first set, never cleared.
 std::shared_ptr<IApplication>& gApplication();
 std::shared_ptr<IMxDocument>& gDocument();
 std::shared_ptr<IMap>& gFocusMap();

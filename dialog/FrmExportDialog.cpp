@@ -9,6 +9,7 @@
 #include "platform/IMap.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 namespace tarnwick {
 
@@ -311,19 +312,17 @@ void FrmExportDialog::CmdCancel_Click() {
     Unload();
 }
 
-namespace {
-thread_local std::unique_ptr<FrmExportDialog> dialogInstance;
-}
-
 FrmExportDialog& ExportDialogInstance() {
-    if (!dialogInstance) {
-        dialogInstance = std::make_unique<FrmExportDialog>();
+    auto& instance = CurrentRunContext().exportDialog;
+    if (!instance) {
+        instance = std::make_unique<FrmExportDialog>();
     }
-    return *dialogInstance;
+    // Nothing but this function fills the slot.
+    return static_cast<FrmExportDialog&>(*instance);
 }
 
 bool ExportDialogExists() {
-    return dialogInstance != nullptr;
+    return CurrentRunContext().exportDialog != nullptr;
 }
 
 } // namespace tarnwick

@@ -77,7 +77,7 @@ private:
     Writers writers_;
 };
 
-// The one dialog of the library.
+// The one dialog of the library, in the run context bound on this thread.
 FrmExportDialog& ExportDialogInstance();
 bool ExportDialogExists();
 

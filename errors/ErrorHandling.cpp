@@ -5,6 +5,7 @@
 #include "platform/ICallStackRecorder.h"
 #include "platform/IMessageBox.h"
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <memory>
 
@@ -20,13 +21,6 @@ constexpr const char* kReportBoxHead = "An error has occured in the application.
 constexpr const char* kRecorderHead =
     "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n";
 
-struct ModuleData {
-    bool descriptionFormatted = false;
-    std::shared_ptr<ICallStackRecorder> recorder;
-};
-
-thread_local ModuleData module;
-
 std::string ErrorBlock(int32_t number, const std::string& description) {
     return std::string(kCrLf) + "Error Number " + kCrLf + "\t" + std::to_string(number) + kCrLf +
            "Description" + kCrLf + "\t" + description + kCrLf + kCrLf;
@@ -39,6 +33,7 @@ void ShowErrorReport(const std::string& entry, const std::string& description) {
 }
 
 void RecordErrorReport(const std::string& entry, const std::string& description) {
+    RunContext& module = CurrentRunContext();
     if (!module.recorder) {
         auto& create = Platform().createCallStackRecorder;
         if (!create) {
@@ -71,6 +66,7 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
     const std::string ownSource = source;
     std::string ownDescription = description;
 
+    RunContext& module = CurrentRunContext();
     if (!module.descriptionFormatted) {
         ownDescription = ErrorBlock(number, ownDescription);
     }
@@ -89,11 +85,13 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
 }
 
 bool DescriptionFormatted() {
-    return module.descriptionFormatted;
+    return CurrentRunContext().descriptionFormatted;
 }
 
 void ResetErrorHandlingForTests() {
-    module = ModuleData{};
+    RunContext& module = CurrentRunContext();
+    module.descriptionFormatted = false;
+    module.recorder = nullptr;
 }
 
 } // namespace tarnwick

@@ -18,10 +18,11 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
                  const std::string& description, int32_t mode, int32_t unused1 = 0,
                  int16_t unused2 = 0, int16_t unused3 = 0, int16_t unused4 = 0);
 
-// Whether the next description already holds the error block; one per thread.
+// Whether the next description already holds the error block; one per run context.
 bool DescriptionFormatted();
 
-// Forgets the recorder and the flag of this thread, as a fresh load of the module would.
+// Forgets the recorder and the flag of the bound run context, as a fresh load of the module
+// would.
 void ResetErrorHandlingForTests();
 
 } // namespace tarnwick

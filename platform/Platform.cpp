@@ -2,12 +2,11 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/RunContext.h"
 
 namespace tarnwick {
 
 namespace {
-
-thread_local PlatformServices services;
 
 template <class T> T& Installed(const std::shared_ptr<T>& service, const char* what) {
     if (!service) {
@@ -19,27 +18,27 @@ template <class T> T& Installed(const std::shared_ptr<T>& service, const char* w
 } // namespace
 
 PlatformServices& Platform() {
-    return services;
+    return CurrentRunContext().services;
 }
 
 void InstallPlatform(PlatformServices installed) {
-    services = std::move(installed);
+    Platform() = std::move(installed);
 }
 
 IWindowSystem& WindowSystem() {
-    return Installed(services.windowSystem, "WindowSystem");
+    return Installed(Platform().windowSystem, "WindowSystem");
 }
 IMessageBox& MessageBox() {
-    return Installed(services.messageBox, "MessageBox");
+    return Installed(Platform().messageBox, "MessageBox");
 }
 IBeep& SystemBeep() {
-    return Installed(services.beep, "Beep");
+    return Installed(Platform().beep, "Beep");
 }
 IScreen& Screen() {
-    return Installed(services.screen, "Screen");
+    return Installed(Platform().screen, "Screen");
 }
 IFileSystem& FileSystem() {
-    return Installed(services.fileSystem, "FileSystem");
+    return Installed(Platform().fileSystem, "FileSystem");
 }
 
 } // namespace tarnwick

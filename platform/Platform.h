@@ -1,7 +1,8 @@
 #pragma once
 // The services of the platform that the system reaches without an object handed to it: the
 // window system, message boxes, the screen, files, the recorder, the regional settings and the
-// spreadsheet application. A host installs them once on its user-interface thread.
+// spreadsheet application. They belong to a run: a host fills them in the run context it binds
+// (platform/RunContext.h).
 
 #include "platform/ICallStackRecorder.h"
 #include "platform/ICommonDialog.h"
@@ -51,7 +52,7 @@ struct PlatformServices {
     std::function<std::shared_ptr<excel::IApplication>()> createExcelApplication;
 };
 
-// The services of this thread; empty until a host installs them.
+// The services of the run context bound on this thread; empty until a host installs them.
 PlatformServices& Platform();
 void InstallPlatform(PlatformServices services);
 

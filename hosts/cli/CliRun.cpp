@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/RunContext.h"
 #include "platform/SecretMask.h"
 #include "platform/console/ConsolePlatform.h"
 #include "platform/console/TerminalStream.h"
@@ -258,6 +259,11 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         }
         RefuseOutputOverInput(options, document->DatasetFiles());
 
+        // Everything this run keeps, for the calls it makes on this thread; another run in the
+        // same process keeps its own.
+        RunContext context;
+        RunContextBinding binding(context);
+
         ConsoleOptions consoleOptions;
         consoleOptions.out = &err;
         consoleOptions.quiet = options.quiet;
@@ -285,7 +291,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         platform.services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
         auto warnings = std::make_shared<RunWarnings>();
         platform.services.runNotices = warnings;
-        InstallPlatform(platform.services);
+        context.services = platform.services;
 
         auto command = CreateObject(identity::kProgId);
         command->OnCreate(std::make_shared<gdal::GdalApplication>(document, kHostWindow));

@@ -41,7 +41,7 @@ DesktopSession::DesktopSession(DesktopOptions options, DesktopHooks hooks)
 
 DesktopSession::~DesktopSession() {
     window_.reset();
-    InstallPlatform({});
+    context_.services = {};
 }
 
 int DesktopSession::Start() {
@@ -56,7 +56,7 @@ int DesktopSession::Start() {
         hooks_.adjustPlatform(services);
     }
     auto* windows = dynamic_cast<qt::QtWindowSystem*>(services.windowSystem.get());
-    InstallPlatform(services);
+    context_.services = services;
 
     window_ = std::make_unique<DesktopMainWindow>(
         *windows, [datasets = options_.datasets, srs = options_.srs] {

@@ -5,6 +5,7 @@
 #include "hosts/desktop/DesktopMainWindow.h"
 #include "hosts/desktop/DesktopOptions.h"
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ struct DesktopHooks {
 
 class DesktopSession {
 public:
+    // The session's run context is bound on the calling thread, Qt's, until it goes away there:
+    // every click and event of its windows runs in it.
     explicit DesktopSession(DesktopOptions options, DesktopHooks hooks = {});
     // Closes the windows, then takes the platform away.
     ~DesktopSession();
@@ -42,6 +45,8 @@ public:
 private:
     DesktopOptions options_;
     DesktopHooks hooks_;
+    RunContext context_;
+    RunContextBinding binding_{context_};
     std::unique_ptr<DesktopMainWindow> window_;
 };
 

@@ -26,7 +26,8 @@ void TarnwickPlugin::initGui() {
     if (command_) {
         return;
     }
-    previous_ = Platform();
+    context_ = std::make_unique<RunContext>();
+    binding_.emplace(*context_);
     PlatformServices services = MakeQgisPlatform(iface_->messageBar());
     services.exportThreads = posix::AvailableCores();
     auto& windows = static_cast<qt::QtWindowSystem&>(*services.windowSystem);
@@ -35,7 +36,7 @@ void TarnwickPlugin::initGui() {
     services.extraMeasures.ellipsoidal =
         QgsSettings().value(QString::fromLatin1(kEllipsoidalMeasuresSetting), false).toBool();
     services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
-    InstallPlatform(std::move(services));
+    context_->services = std::move(services);
 
     command_ =
         std::make_unique<CommandAction>(*QgsProject::instance(), mainWindow, iface_->mainWindow());
@@ -47,12 +48,12 @@ void TarnwickPlugin::initGui() {
     ellipsoidal_ = new QAction(QString::fromLatin1(kEllipsoidalMeasuresText), iface_->mainWindow());
     ellipsoidal_->setObjectName(QStringLiteral("Tarnwick2XlEllipsoidalMeasures"));
     ellipsoidal_->setCheckable(true);
-    ellipsoidal_->setChecked(Platform().extraMeasures.ellipsoidal);
+    ellipsoidal_->setChecked(context_->services.extraMeasures.ellipsoidal);
     ellipsoidal_->setToolTip(QStringLiteral(
         "Area in square metres and Perimeter in metres on the ellipsoid of the project CRS's "
         "datum, whatever its projection"));
-    QObject::connect(ellipsoidal_.data(), &QAction::toggled, [](bool on) {
-        Platform().extraMeasures.ellipsoidal = on;
+    QObject::connect(ellipsoidal_.data(), &QAction::toggled, [context = context_.get()](bool on) {
+        context->services.extraMeasures.ellipsoidal = on;
         QgsSettings().setValue(QString::fromLatin1(kEllipsoidalMeasuresSetting), on);
     });
     iface_->addPluginToVectorMenu(kPluginMenu, ellipsoidal_.data());
@@ -72,8 +73,8 @@ void TarnwickPlugin::unload() {
     }
     delete toolbar_.data();
     command_.reset();
-    InstallPlatform(std::move(previous_));
-    previous_ = {};
+    binding_.reset();
+    context_.reset();
 }
 
 } // namespace tarnwick::qgis

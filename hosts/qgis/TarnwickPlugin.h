@@ -1,15 +1,17 @@
 #pragma once
-// The QGIS plug-in: on loading it installs the platform services, registers the host's main
-// window as the owner of the dialog, and puts the command's action on a toolbar of its own and in
-// the Vector menu; on unloading it closes the dialog and takes all of it away again.
+// The QGIS plug-in: on loading it makes its run context, binds it on QGIS's thread and installs
+// the platform services there, registers the host's main window as the owner of the dialog, and
+// puts the command's action on a toolbar of its own and in the Vector menu; on unloading it closes
+// the dialog and takes all of it away again.
 
 #include "hosts/qgis/CommandAction.h"
-#include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QToolBar>
 #include <memory>
+#include <optional>
 #include <qgisplugin.h>
 
 class QgisInterface;
@@ -44,7 +46,10 @@ private:
     std::unique_ptr<CommandAction> command_;
     QPointer<QToolBar> toolbar_;
     QPointer<QAction> ellipsoidal_;
-    PlatformServices previous_;
+    // Every call QGIS makes into the plug-in, and every event of its windows, comes on QGIS's
+    // thread while the plug-in is loaded: the binding lasts from initGui to unload.
+    std::unique_ptr<RunContext> context_;
+    std::optional<RunContextBinding> binding_;
 };
 
 } // namespace tarnwick::qgis

@@ -1,6 +1,5 @@
 #include "tests/support/Fakes.h"
 
-#include "errors/ErrorHandling.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 
@@ -119,8 +118,11 @@ std::unique_ptr<ITextOutput> FakeFileSystem::OpenForOutput(const std::string& pa
     return std::make_unique<FakeTextOutput>(*this, path);
 }
 
-FakePlatform::FakePlatform() : previous_(Platform()) {
-    ResetErrorHandlingForTests();
+FakePlatform::FakePlatform() : FakePlatform(NotBound{}) {
+    binding_.emplace(context);
+}
+
+FakePlatform::FakePlatform(NotBound) {
     Install();
 }
 
@@ -135,12 +137,9 @@ void FakePlatform::Install() {
         ++recordersCreated;
         return recorder;
     };
-    InstallPlatform(services);
+    context.services = services;
 }
 
-FakePlatform::~FakePlatform() {
-    InstallPlatform(previous_);
-    ResetErrorHandlingForTests();
-}
+FakePlatform::~FakePlatform() = default;
 
 } // namespace tarnwick::testing

@@ -3,6 +3,7 @@
 // told to fail at a given call.
 
 #include "platform/Platform.h"
+#include "platform/RunContext.h"
 
 #include <cstdint>
 #include <map>
@@ -109,12 +110,17 @@ public:
     int openOutputs = 0;
 };
 
-// Installs fakes for every service and gives access to them; the previous services come back
-// when it goes away.
+// A run context of its own with fakes for every service, bound on the thread that makes it until
+// it goes away there (or, made NotBound, wherever a test binds `context`); gives access to them.
 class FakePlatform {
 public:
+    struct NotBound {};
     FakePlatform();
+    explicit FakePlatform(NotBound);
     ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+    RunContext context;
     std::shared_ptr<FakeMessageBox> messageBox = std::make_shared<FakeMessageBox>();
     std::shared_ptr<FakeBeep> beep = std::make_shared<FakeBeep>();
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
@@ -128,7 +134,7 @@ public:
     PlatformServices services;
 
 private:
-    PlatformServices previous_;
+    std::optional<RunContextBinding> binding_;
 };
 
 } // namespace tarnwick::testing

@@ -18,7 +18,7 @@ std::shared_ptr<ConsoleCommonDialog> QgisHost::SaveDialog() {
 }
 
 void QgisHost::SetUp() {
-    previous_ = Platform();
+    binding_.emplace(context_);
     mainWindow = std::make_unique<QMainWindow>();
     messageBar = new QgsMessageBar(mainWindow.get());
     mainWindow->setCentralWidget(messageBar);
@@ -29,7 +29,7 @@ void QgisHost::SetUp() {
     services.messageBox = messageBox;
     services.createCommonDialog = [] { return SaveDialog(); };
     services.regionalSettings = RegionalSettings{};
-    InstallPlatform(std::move(services));
+    context_.services = std::move(services);
     project = std::make_unique<QgsProject>();
     project->setCrs(QgsCoordinateReferenceSystem("EPSG:3857"));
 }
@@ -49,7 +49,8 @@ void QgisHost::TearDown() {
     action.reset();
     project.reset();
     mainWindow.reset();
-    InstallPlatform(std::move(previous_));
+    context_.services = {};
+    binding_.reset();
 }
 
 } // namespace tarnwick::qgis::testing

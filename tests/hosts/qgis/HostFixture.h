@@ -7,13 +7,14 @@
 
 #include "hosts/qgis/CommandAction.h"
 #include "hosts/qgis/QgisRecorder.h"
-#include "platform/Platform.h"
+#include "platform/RunContext.h"
 #include "platform/console/ConsoleCommonDialog.h"
 #include "platform/console/ConsoleMessageBox.h"
 
 #include <QMainWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <qgsmessagebar.h>
 #include <qgsproject.h>
 #include <sstream>
@@ -41,7 +42,9 @@ protected:
     std::unique_ptr<CommandAction> action;
 
 private:
-    PlatformServices previous_;
+    // Bound from SetUp to TearDown, as the plug-in binds its own from initGui to unload.
+    RunContext context_;
+    std::optional<RunContextBinding> binding_;
 };
 
 } // namespace tarnwick::qgis::testing

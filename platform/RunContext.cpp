@@ -1,0 +1,52 @@
+#include "platform/RunContext.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+namespace tarnwick {
+
+namespace {
+
+std::mutex bindingLock;
+
+// Innermost last; a binding that ends takes out its own entry, wherever it is.
+thread_local std::vector<RunContext*> boundHere;
+
+RunContext& ThreadsOwnContext() {
+    thread_local RunContext own;
+    return own;
+}
+
+} // namespace
+
+RunContext::RunContext() = default;
+RunContext::~RunContext() = default;
+
+RunContext& CurrentRunContext() {
+    return boundHere.empty() ? ThreadsOwnContext() : *boundHere.back();
+}
+
+RunContextBinding::RunContextBinding(RunContext& context) : context_(context) {
+    {
+        std::lock_guard guard(bindingLock);
+        const auto self = std::this_thread::get_id();
+        if (context.bindings_ > 0 && context.boundOn_ != self) {
+            throw std::logic_error("a run context is bound on another thread");
+        }
+        context.boundOn_ = self;
+        ++context.bindings_;
+    }
+    boundHere.push_back(&context);
+}
+
+RunContextBinding::~RunContextBinding() {
+    const auto entry = std::find(boundHere.rbegin(), boundHere.rend(), &context_);
+    if (entry != boundHere.rend()) {
+        boundHere.erase(std::next(entry).base());
+    }
+    std::lock_guard guard(bindingLock);
+    --context_.bindings_;
+}
+
+} // namespace tarnwick
