@@ -10,8 +10,7 @@ light=(
     build-essential cmake pkg-config          # compiler and build
     libproj-dev proj-data                     # projection
     libgdal-dev                               # GIS data
-    zlib1g-dev                                # deflate, for .xlsx workbooks
-    libminizip-dev                            # reads written .xlsx back to prove every part whole
+    zlib1g-dev                                # deflate, for .xlsx workbooks and their read-back
 )
 # The three packages: the desktop host and the plug-in, the man page, the packaging tools.
 packaging=(

@@ -1,7 +1,8 @@
 #pragma once
-// A check that an .xlsx file libxlsxwriter wrote holds every part in full. libxlsxwriter builds
-// each part in a temporary file and does not check those writes, so a full temporary folder or a
-// file size limit gives a workbook with truncated parts while workbook_close reports success.
+// A check that a saved .xlsx file holds every part in full, read back by a reader of its own
+// (zip64 records and fields included, so a part of 4 GiB or more reads back too): a cut archive,
+// a part that does not inflate to its stated size and checksum, or one that stops before its
+// root's end tag fails the save.
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "platform/sheet/ZipWriter.h"
 
+#include "platform/sheet/ZipRecords.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,19 +9,14 @@ namespace tarnwick::sheet {
 
 namespace {
 
-constexpr uint32_t kLocalHeader = 0x04034b50;
-constexpr uint32_t kCentralHeader = 0x02014b50;
-constexpr uint32_t kEndOfDirectory = 0x06054b50;
-constexpr uint32_t kZip64EndOfDirectory = 0x06064b50;
-constexpr uint32_t kZip64Locator = 0x07064b50;
-constexpr uint16_t kZip64Extra = 0x0001;
+using namespace zip;
+
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kVersionZip64 = 45;
 // 1 January 1980, midnight: a fixed time, so that the same sheet always gives the same file.
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (1 << 5) | 1;
-constexpr uint32_t kMax32 = 0xFFFFFFFFu;
 
 uint32_t Low32(uint64_t value, bool big) {
     return big ? kMax32 : static_cast<uint32_t>(value);

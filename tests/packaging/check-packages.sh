@@ -74,8 +74,8 @@ done
 
 check "tarnwick2xl: program, man page, completion" has_files "$cli" usr/bin/tarnwick2xl \
     usr/share/man/man1/tarnwick2xl.1.gz usr/share/bash-completion/completions/tarnwick2xl
-check "tarnwick2xl: Depends on GDAL, PROJ, zlib and minizip" \
-    depends_on "$cli" 'libgdal[0-9]+' 'libproj[0-9]+' zlib1g 'libminizip[0-9]+'
+check "tarnwick2xl: Depends on GDAL, PROJ and zlib" \
+    depends_on "$cli" 'libgdal[0-9]+' 'libproj[0-9]+' zlib1g
 check "tarnwick2xl: no Qt or QGIS among its Depends" depends_not_on "$cli" 'libqt|libqgis'
 check "tarnwick2xl-desktop: program, menu entry, icons, man page" has_files "$desktop" \
     usr/bin/tarnwick2xl-desktop usr/share/applications/tarnwick2xl-desktop.desktop \

@@ -1,4 +1,5 @@
-// Archives as Python's zipfile and minizip read them, the zip64 fields included.
+// Archives as Python's zipfile and Info-ZIP's unzip read them, and as the save's own read-back
+// check reads them, the zip64 records and fields included.
 
 #include "ExternalReaders.h"
 #include "TempFolder.h"
@@ -6,14 +7,18 @@
 #include "platform/sheet/XlsxCompleteness.h"
 #include "platform/sheet/ZipWriter.h"
 
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tarnwick::sheet {
 namespace {
 
-// Two entries, the second deflated in two pieces joined as the sheet's part is.
-void WriteArchive(const std::string& path, uint64_t zip64From) {
+// Two entries, the second deflated in two pieces joined as the sheet's part is; without its end
+// tag when it is not `whole`.
+void WriteArchive(const std::string& path, uint64_t zip64From, bool whole = true) {
     std::ofstream out(path, std::ios::binary);
     ZipWriter zip(
         [&](std::span<const uint8_t> bytes) {
@@ -23,7 +28,7 @@ void WriteArchive(const std::string& path, uint64_t zip64From) {
         zip64From);
     zip.AddEntry("a.xml", "<a>small</a>");
     const DeflatedPiece first = DeflatePiece("<b>" + std::string(100000, 'x'));
-    const DeflatedPiece second = DeflatePiece(std::string(50000, 'y') + "</b>");
+    const DeflatedPiece second = DeflatePiece(std::string(50000, 'y') + (whole ? "</b>" : ""));
     DeflatedTotal total;
     total.Add(first);
     total.Add(second);
@@ -56,18 +61,110 @@ TEST_P(ZipWriterFields, AreReadByZipfileAndUnzip) {
 // 1000: the second entry's sizes and offset take the zip64 fields, as past 4 GiB; 0: all do.
 INSTANTIATE_TEST_SUITE_P(Limits, ZipWriterFields, ::testing::Values(0xFFFFFFFFu, 1000u, 0u));
 
-// Minizip, which reads every saved workbook back, does not take zip64 fields in the central
-// directory; below 4 GiB none are written.
-TEST(ZipWriter, AnArchiveBelowTheZip64LimitsIsReadByMinizip) {
+std::string CheckError(const std::string& path) {
+    try {
+        CheckXlsxComplete(path, "book.xlsx");
+    } catch (const Error& e) {
+        return e.Description();
+    }
+    return "";
+}
+
+TEST_P(ZipWriterFields, AreReadByTheSavesOwnCheck) {
     testing::TempFolder folder;
     const std::string path = folder.File("archive.zip");
-    WriteArchive(path, 0xFFFFFFFFu);
-    try {
-        CheckXlsxComplete(path, path);
-    } catch (const Error& e) {
-        ADD_FAILURE() << e.Description();
-    }
+    WriteArchive(path, GetParam());
+    EXPECT_EQ(CheckError(path), "");
 }
+
+// An entry of 5 GiB (a hole in a sparse file, never read: it is no XML part) puts the part after
+// it, and the directory, past the 32-bit offsets, so the zip64 records are the real ones.
+TEST(ZipWriter, APartPastFourGibibytesIsReadBack) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("big.zip");
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0);
+    bool hole = false;
+    ZipWriter zip([&](std::span<const uint8_t> bytes) {
+        if (hole) {
+            ASSERT_GE(lseek(descriptor, static_cast<off_t>(bytes.size()), SEEK_CUR), 0);
+        } else {
+            ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()),
+                      static_cast<ssize_t>(bytes.size()));
+        }
+    });
+    constexpr uint64_t kHole = uint64_t{5} << 30;
+    DeflatedTotal padding;
+    padding.size = padding.compressedSize = kHole;
+    zip.BeginEntry("padding.bin", padding);
+    hole = true;
+    const std::vector<uint8_t> skipped(std::size_t{1} << 20);
+    for (uint64_t done = 0; done < kHole; done += skipped.size()) {
+        zip.Write(skipped);
+    }
+    hole = false;
+    zip.AddEntry("xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>");
+    zip.Finish();
+    ASSERT_EQ(close(descriptor), 0);
+    ASSERT_GT(std::filesystem::file_size(path), kHole);
+
+    EXPECT_EQ(CheckError(path), "");
+    const auto read = testing::RunCommand("/usr/bin/python3 -c \"import sys, zipfile\n"
+                                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                                          "i = z.getinfo('xl/worksheets/sheet1.xml')\n"
+                                          "print(i.header_offset > 2**32, z.read(i).decode())\" " +
+                                          path);
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "True <worksheet><sheetData/></worksheet>\n");
+}
+
+struct DamageCase {
+    const char* name;
+    bool partWhole;
+    std::function<void(const std::string& path)> damage;
+    const char* why;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedArchives : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedArchives, FailTheSavesCheck) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("archive.zip");
+    WriteArchive(path, 1000u, GetParam().partWhole);
+    GetParam().damage(path);
+    EXPECT_EQ(CheckError(path), "Cannot save 'book.xlsx': " + std::string(GetParam().why) +
+                                    " (is the temporary folder full, or a file size limit "
+                                    "reached?).");
+}
+
+void FlipByteInTheMiddle(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(path) / 2);
+    file.seekg(middle);
+    const char byte = static_cast<char>(file.get() ^ 0x5A);
+    file.seekp(middle);
+    file.put(byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedArchives,
+    ::testing::Values(
+        DamageCase{"CutShort", true,
+                   [](const std::string& path) {
+                       std::filesystem::resize_file(path, std::filesystem::file_size(path) - 30);
+                   },
+                   "the written file is not a readable archive"},
+        DamageCase{"Empty", true,
+                   [](const std::string& path) { std::filesystem::resize_file(path, 0); },
+                   "the written file is not a readable archive"},
+        DamageCase{"ByteChangedInAPart", true, FlipByteInTheMiddle,
+                   "the part 'dir/b.xml' cannot be read back"},
+        DamageCase{"PartWithoutItsEndTag", false, [](const std::string&) {},
+                   "the part 'dir/b.xml' came out incomplete"}));
 
 } // namespace
 } // namespace tarnwick::sheet
