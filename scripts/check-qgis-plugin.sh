@@ -2,8 +2,9 @@
 # Checks the QGIS plug-in in real QGIS: installs it into a folder of its own, writes a fresh
 # profile that enables it, opens a sample project under Xvfb and lets scripts/qgis/drive_export.py
 # play the user (open the dialog, check its lists, export the selected parcels to a workbook and
-# a text file, take a screenshot). The outputs are then judged by independent readers, and QGIS
-# must have exited cleanly.
+# a text file, take a screenshot, try to save over the project's own files). The outputs are then
+# judged by independent readers, and QGIS must have exited cleanly. The project reads copies of the
+# sample datasets, so that no attempt can touch the originals.
 #
 #   scripts/check-qgis-plugin.sh [--screenshot docs/qgis-dialog.png]
 #
@@ -33,8 +34,12 @@ DESTDIR="$work/install" cmake --install "$build" --component qgis_plugin >/dev/n
 plugin=$(find "$work/install" -name 'libtarnwick2xlplugin.so' -print -quit)
 [ -n "$plugin" ] || { echo "check-qgis-plugin: the install put no plug-in library" >&2; exit 1; }
 
+mkdir -p "$work/data"
+cp "$root/examples/parcels.gpkg" "$root/examples/network.gpkg" "$work/data/"
+# A shapefile the driver adds to the project while it runs.
+ogr2ogr -q -f "ESRI Shapefile" "$work/data/pipes.shp" "$work/data/network.gpkg" pipes
 QT_QPA_PLATFORM=offscreen /usr/bin/python3 scripts/qgis/make_sample_project.py \
-    "$root/examples" "$work/sample.qgs" 2>/dev/null
+    "$work/data" "$work/sample.qgs" 2>/dev/null
 
 # A fresh profile each run: a crash while loading would leave the plug-in disabled otherwise.
 profile="$work/profiles/profiles/default/QGIS"
@@ -54,7 +59,7 @@ checkVersion=false
 INI
 
 status=0
-TARNWICK_CHECK_DIR="$work/out" TARNWICK_SCREENSHOT="$work/out/qgis-dialog.png" \
+TARNWICK_CHECK_DIR="$work/out" TARNWICK_CHECK_DATA="$work/data" TARNWICK_SCREENSHOT="$work/out/qgis-dialog.png" \
     timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" \
     qgis --profiles-path "$work/profiles" --nologo --noversioncheck \
     --project "$work/sample.qgs" --code "$root/scripts/qgis/drive_export.py" \

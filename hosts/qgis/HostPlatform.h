@@ -5,10 +5,12 @@
 #include "platform/Platform.h"
 
 class QgsMessageBar;
+class QgsProject;
 
 namespace tarnwick::qgis {
 
 // windowSystem is platform/qt's QtWindowSystem, for the host to register its main window with.
-PlatformServices MakeQgisPlatform(QgsMessageBar* bar);
+// No output may be written over a file of the project's layers.
+PlatformServices MakeQgisPlatform(QgsMessageBar* bar, QgsProject& project);
 
 } // namespace tarnwick::qgis

@@ -28,7 +28,7 @@ void TarnwickPlugin::initGui() {
     }
     context_ = std::make_unique<RunContext>();
     binding_.emplace(*context_);
-    PlatformServices services = MakeQgisPlatform(iface_->messageBar());
+    PlatformServices services = MakeQgisPlatform(iface_->messageBar(), *QgsProject::instance());
     services.exportThreads = posix::AvailableCores();
     auto& windows = static_cast<qt::QtWindowSystem&>(*services.windowSystem);
     const WindowHandle mainWindow = windows.RegisterWindow(iface_->mainWindow());

@@ -1,16 +1,19 @@
 """Plays the user inside real QGIS, run by `qgis --code` once the project and the plug-ins are
 loaded: finds the plug-in's action, selects three parcels, opens the dialog, checks its lists,
 fills it in, takes a screenshot of it over QGIS, exports the selected parcels to a workbook and
-to a tab-delimited text file, and quits QGIS with the dialog open.
+to a tab-delimited text file, tries to save over the files of the project's layers (one added
+while the dialog is open too), and quits QGIS with the dialog open.
 
 Each step runs from the event loop after the one before, so that QGIS paints and handles its
 events in between. Environment: TARNWICK_CHECK_DIR (outputs and driver.log; result.txt says
-"passed" or lists the failures) and TARNWICK_SCREENSHOT (the PNG to write).
+"passed" or lists the failures), TARNWICK_CHECK_DATA (the folder of the project's datasets, with
+pipes.shp beside them) and TARNWICK_SCREENSHOT (the PNG to write).
 """
+import hashlib
 import os
 import traceback
 
-from qgis.core import QgsProject, QgsSettings
+from qgis.core import Qgis, QgsProject, QgsSettings, QgsVectorLayer
 from qgis.PyQt.QtCore import QMetaObject, Qt, QTimer
 from qgis.PyQt.QtWidgets import (QAbstractButton, QAction, QApplication, QCheckBox, QComboBox,
                                  QDialog, QDialogButtonBox, QLabel, QLineEdit, QWidget,
@@ -19,6 +22,7 @@ from qgis.PyQt.QtWidgets import (QAbstractButton, QAction, QApplication, QCheckB
 from qgis.utils import iface
 
 WORK = os.environ["TARNWICK_CHECK_DIR"]
+DATA = os.environ["TARNWICK_CHECK_DATA"]
 SCREENSHOT = os.environ["TARNWICK_SCREENSHOT"]
 SELECTED = ("001", "007", "0815")
 
@@ -222,6 +226,37 @@ def export_to(option, name):
     return step
 
 
+def digest(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
+def refused_over_input(option, name):
+    def step():
+        path = os.path.join(DATA, name)
+        before = digest(path)
+        bar = iface.messageBar()
+        bar.clearWidgets()
+        control(QRadioButton, option).click()
+        QTimer.singleShot(200, guarded(lambda: answer_save_as(path)))
+        control(QPushButton, "CmdExport").click()
+        item = bar.currentItem()
+        check(item is not None and item.level() == Qgis.Critical
+              and item.text().startswith(f"Path/File access error: cannot write to '{path}'")
+              and "which a dataset is read from" in item.text(),
+              f"Save As onto the input {name} is refused in the message bar: "
+              f"{item.text() if item is not None else None!r}")
+        check(digest(path) == before, f"{name} is left byte for byte")
+        bar.clearWidgets()
+    return step
+
+
+def add_shapefile():
+    pipes = QgsVectorLayer(os.path.join(DATA, "pipes.shp"), "pipes_shp", "ogr")
+    check(pipes.isValid(), "the shapefile opens in QGIS")
+    QgsProject.instance().addMapLayer(pipes)
+
+
 def close_dialog():
     control(QPushButton, "CmdCancel").click()
     check(dialog() is None or not dialog().isVisible(), "Cancel closes the dialog")
@@ -235,7 +270,9 @@ def reopen_dialog():
 
 STEPS = [place_main_window, select_parcels, open_dialog, check_dialog_and_fill_it,
          take_screenshot, export_to("opExport(0)", "selected.xls"),
-         export_to("opExport(2)", "selected.txt"), close_dialog, reopen_dialog]
+         export_to("opExport(2)", "selected.txt"), refused_over_input("opExport(0)", "parcels.gpkg"),
+         add_shapefile, refused_over_input("opExport(2)", "pipes.shp"),
+         refused_over_input("opExport(1)", "pipes.dbf"), close_dialog, reopen_dialog]
 
 
 def finish():

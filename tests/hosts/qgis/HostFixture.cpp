@@ -22,7 +22,9 @@ void QgisHost::SetUp() {
     mainWindow = std::make_unique<QMainWindow>();
     messageBar = new QgsMessageBar(mainWindow.get());
     mainWindow->setCentralWidget(messageBar);
-    PlatformServices services = MakeQgisPlatform(messageBar);
+    project = std::make_unique<QgsProject>();
+    project->setCrs(QgsCoordinateReferenceSystem("EPSG:3857"));
+    PlatformServices services = MakeQgisPlatform(messageBar, *project);
     mainWindowHandle =
         static_cast<qt::QtWindowSystem&>(*services.windowSystem).RegisterWindow(mainWindow.get());
     messageBox = std::make_shared<ConsoleMessageBox>(boxes, msgbox::kYes);
@@ -30,8 +32,6 @@ void QgisHost::SetUp() {
     services.createCommonDialog = [] { return SaveDialog(); };
     services.regionalSettings = RegionalSettings{};
     context_.services = std::move(services);
-    project = std::make_unique<QgsProject>();
-    project->setCrs(QgsCoordinateReferenceSystem("EPSG:3857"));
 }
 
 void QgisHost::CreateAction() {

@@ -7,8 +7,11 @@
 #include "dialog/FrmExportDialog.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <qgslayertree.h>
+#include <qgsmessagebaritem.h>
 #include <qgsrasterlayer.h>
 #include <sstream>
 
@@ -91,7 +94,7 @@ void PrintTo(const ExportCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class QgisExport : public QgisHost, public ::testing::WithParamInterface<ExportCase> {
+class QgisProjectExport : public QgisHost {
 protected:
     void SetUp() override {
         QgisHost::SetUp();
@@ -116,12 +119,14 @@ protected:
 
     // Plays the user: the polygon layer, code as identifier, every measure, the vertices and
     // the name, the format, and the file in the Save As dialog.
-    std::string Export(const ExportCase& c) {
-        const std::string out = folder.Path(std::string("parcels.") + c.extension);
+    std::string Export(const ExportCase& c, std::string out = "") {
+        if (out.empty()) {
+            out = folder.Path(std::string("parcels.") + c.extension);
+        }
         action->Action()->trigger();
         FrmExportDialog& dialog = ExportDialogInstance();
         dialog.ClickLayerType(2);
-        dialog.TypeLayerText("parcels");
+        dialog.TypeLayerText(layerText);
         dialog.CboPolygonLayer_Click();
         const auto& ids = dialog.CboIdentifierField.items;
         dialog.ChooseIdentifierItem(
@@ -148,7 +153,10 @@ protected:
     ScratchFolder folder;
     std::string gpkg;
     QgsVectorLayer* parcels = nullptr;
+    std::string layerText = "parcels"; // as the dialog lists the layer
 };
+
+class QgisExport : public QgisProjectExport, public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(QgisExport, MeasuresAgreeWithGdalAndGeos) {
     const ExportCase& c = GetParam();
@@ -187,6 +195,64 @@ INSTANTIATE_TEST_SUITE_P(Formats, QgisExport,
                                            ExportCase{"XmlSelected", 1, "xml", true},
                                            ExportCase{"TextAll", 2, "txt", false},
                                            ExportCase{"TextSelected", 2, "txt", true}));
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of every layer of the project, added after the command was or not, a raster's too:
+// Save As onto one fails with the reason in the message bar, before any question, and every
+// file stays as it was.
+TEST_F(QgisProjectExport, SaveAsOntoAFileOfAnyLayerFailsAndLeavesItAsItWas) {
+    RunTool("ogr2ogr", {"-q", "-f", "ESRI Shapefile", folder.Path("roads.shp"), gpkg, "parcels",
+                        "-nlt", "LINESTRING", "-dialect", "SQLite", "-sql",
+                        "SELECT code, ST_Boundary(geom) AS geom FROM parcels"});
+    project->addMapLayer(OgrLayer(folder.Path("roads.shp"), "roads", "roads").release());
+    ProcessEvents();
+    std::map<std::string, std::string> before;
+    for (const std::string& name : folder.Names()) {
+        before[name] = Bytes(folder.Path(name));
+    }
+    const std::vector<std::pair<ExportCase, std::string>> attempts{
+        {{"Workbook", 0, "xls", false}, "parcels.gpkg"},
+        {{"Text", 2, "txt", false}, "roads.shp"},
+        {{"Xml", 1, "xml", false}, "roads.dbf"},
+        {{"Text", 2, "txt", false}, "dem.tif"}};
+    for (const auto& [c, name] : attempts) {
+        SCOPED_TRACE(name);
+        messageBar->clearWidgets();
+        Export(c, folder.Path(name));
+        QgsMessageBarItem* item = messageBar->currentItem();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->level(), Qgis::MessageLevel::Critical);
+        EXPECT_EQ(item->text().toStdString().rfind("Path/File access error: cannot write to '" +
+                                                       folder.Path(name) + "': it is '",
+                                                   0),
+                  0u)
+            << item->text().toStdString();
+    }
+    EXPECT_EQ(boxes.str(), "") << "no one is asked to overwrite an input";
+    std::map<std::string, std::string> after;
+    for (const std::string& name : folder.Names()) {
+        after[name] = Bytes(folder.Path(name));
+    }
+    EXPECT_TRUE(after == before) << "every file is as it was, and no other is there";
+}
+
+// A layer named after its connection is listed, chosen and exported under its name masked.
+TEST_F(QgisProjectExport, ALayerNamedAfterItsConnectionIsListedAndExportedMasked) {
+    parcels->setName("PG:dbname=gis user=ann password=hunter2");
+    layerText = "PG:dbname=gis user=ann password=***";
+    action->Action()->trigger();
+    FrmExportDialog& dialog = ExportDialogInstance();
+    dialog.ClickLayerType(2);
+    EXPECT_EQ(dialog.CboPolygonLayer.items, std::vector<std::string>{layerText});
+    const std::string out = Export({"Text", 2, "txt", false});
+    EXPECT_EQ(messageBar->currentItem(), nullptr)
+        << messageBar->currentItem()->text().toStdString();
+    EXPECT_EQ(Parse(Python(kReader, out)).size(), 4u);
+}
 
 } // namespace
 } // namespace tarnwick::qgis::testing

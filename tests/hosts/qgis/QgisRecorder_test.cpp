@@ -54,12 +54,13 @@ TEST(QgisRecorder, ReportGoesToTheMessageBarAndTheLog) {
         "Record Call Stack Sequence - Bottom line is error line.\n\n\tExportTXT  \n"
         "\nError Number \n\t57\nDescription\n\tDevice I/O error:\n\tcannot write "
         "'a.txt'\n\n";
-    // Behind "Show more": the reason, then the report with its heading once.
+    // Behind "Show more": the reason, then the report with its heading once. QGIS keeps the
+    // viewers of earlier reports (other tests') for the program's life.
     int viewers = 0;
     for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* shown = qobject_cast<QTextEdit*>(widget)) {
             const QString all = shown->toPlainText();
-            if (all.contains("Error Number")) {
+            if (all.contains("Error Number") && all.contains("'a.txt'")) {
                 ++viewers;
                 EXPECT_TRUE(all.startsWith("Device I/O error: cannot write 'a.txt'"))
                     << all.toStdString();
