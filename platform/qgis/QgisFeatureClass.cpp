@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/SecretMask.h"
+#include "platform/qgis/QgisShownName.h"
 #include "platform/qgis/QgisSource.h"
 #include "platform/qgis/QgisSpatialReference.h"
 #include "platform/qgis/QgisTypeCodes.h"
@@ -21,7 +22,7 @@ std::string WhereOf(const IQueryFilter* filter) {
 QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer)
     : layer_(&layer), wkbType_(layer.wkbType()), qgsFields_(layer.fields()), crs_(layer.crs()) {
     auto info = std::make_shared<QgisLayerInfo>();
-    info->layerName = layer.name().toStdString();
+    info->layerName = ShownName(layer.name());
     // The public source hides only what QGIS knows to be a password.
     info->source = MaskSecrets(layer.publicSource().toStdString());
     info->shapeType = ShapeTypeOf(layer.wkbType());
@@ -32,7 +33,7 @@ QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer)
 
 bool QgisFeatureClass::Describes(const QgsVectorLayer& layer) const {
     return layer_.data() == &layer && layer.wkbType() == wkbType_ && layer.fields() == qgsFields_ &&
-           layer.crs() == crs_ && layer.name().toStdString() == info_->layerName;
+           layer.crs() == crs_ && ShownName(layer.name()) == info_->layerName;
 }
 
 QgsVectorLayer& QgisFeatureClass::Layer() {

@@ -1,17 +1,18 @@
 #include "platform/qgis/QgisFeatureLayer.h"
 
 #include "platform/qgis/QgisSelectionSet.h"
+#include "platform/qgis/QgisShownName.h"
 
 #include <vector>
 
 namespace tarnwick::qgis {
 
 QgisFeatureLayer::QgisFeatureLayer(QgsVectorLayer& layer)
-    : layer_(&layer), name_(layer.name().toStdString()) {}
+    : layer_(&layer), name_(ShownName(layer.name())) {}
 
 std::string QgisFeatureLayer::Name() {
     if (!layer_.isNull()) {
-        name_ = layer_->name().toStdString();
+        name_ = ShownName(layer_->name());
     }
     return name_;
 }

@@ -3,16 +3,17 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/qgis/QgisLayers.h"
+#include "platform/qgis/QgisShownName.h"
 #include "platform/qgis/QgisSource.h"
 
 namespace tarnwick::qgis {
 
 QgisGroupLayer::QgisGroupLayer(QgsLayerTreeGroup& group)
-    : group_(&group), name_(group.name().toStdString()) {}
+    : group_(&group), name_(ShownName(group.name())) {}
 
 std::string QgisGroupLayer::Name() {
     if (!group_.isNull()) {
-        name_ = group_->name().toStdString();
+        name_ = ShownName(group_->name());
     }
     return name_;
 }

@@ -3,6 +3,7 @@
 #include "platform/qgis/QgisFeatureLayer.h"
 #include "platform/qgis/QgisGroupLayer.h"
 #include "platform/qgis/QgisOtherLayer.h"
+#include "platform/qgis/QgisShownName.h"
 
 #include <qgslayertree.h>
 #include <qgsvectorlayer.h>
@@ -21,7 +22,7 @@ std::shared_ptr<ILayer> LayerOfNode(QgsLayerTreeNode& node) {
         }
     }
     return std::make_shared<QgisOtherLayer>(
-        (layer != nullptr ? layer->name() : node.name()).toStdString());
+        ShownName(layer != nullptr ? layer->name() : node.name()));
 }
 
 } // namespace tarnwick::qgis

@@ -95,6 +95,20 @@ TEST_F(DesktopHostTest, ADatasetThatCannotBeOpenedIsToldInABoxAndGivesStatus2) {
     EXPECT_FALSE(Window().isVisible());
 }
 
+TEST_F(DesktopHostTest, TheWindowTitleAndTheBoxShowAConnectionsPasswordMasked) {
+    // Port 1 of the loopback refuses at once: the map cannot be opened, and says which source.
+    const std::string connection = "PG:host=127.0.0.1 port=1 dbname=gis user=ann password=hunter2";
+    EXPECT_EQ(Start({RoadsDataset(folder), connection}), kExitDatasetError);
+    EXPECT_EQ(Window().windowTitle().toStdString(),
+              "tarnwick2xl-desktop - roads.gpkg, PG:host=127.0.0.1 port=1 dbname=gis user=ann "
+              "password=***");
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].prompt.find("hunter2"), std::string::npos)
+        << messages->shown[0].prompt;
+    EXPECT_NE(messages->shown[0].prompt.find("password=***"), std::string::npos)
+        << messages->shown[0].prompt;
+}
+
 TEST_F(DesktopHostTest, AReferenceTakenFromPartOfANameIsRefusedWithStatus2) {
     EXPECT_EQ(Start({RoadsDataset(folder)}, false, "foo"), kExitDatasetError);
     ASSERT_EQ(messages->shown.size(), 1u);

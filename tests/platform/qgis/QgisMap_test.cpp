@@ -131,5 +131,39 @@ TEST(QgisMap, ReferenceIsTheProjectsAndLayersInItShareIt) {
     EXPECT_FALSE(map->SpatialReference());
 }
 
+// A layer or group named after its connection, a source carrying a key: the map model's names and
+// its messages show every secret masked, and a masked name still finds its layer's class.
+TEST(QgisMap, NamesAndMessagesShowEverySecretMasked) {
+    QgsProject project;
+    auto* parcels = MemoryLayer("Polygon?crs=EPSG:4326&field=code:string&password=hunter2",
+                                "PG:dbname=gis user=ann password=hunter2", {})
+                        .release();
+    auto* table = MemoryLayer("None", "/vsis3/b/t.csv?AWS_SECRET_ACCESS_KEY=hunter2", {}).release();
+    project.addMapLayer(parcels, false);
+    project.addMapLayer(table, false);
+    QgsLayerTreeGroup* group = project.layerTreeRoot()->addGroup("postgresql://ann:hunter2@db/gis");
+    group->addLayer(parcels);
+    group->addLayer(table);
+
+    QgisMap map(project);
+    EXPECT_EQ(Describe(map), "postgresql://ann:***@db/gis [PG:dbname=gis user=ann password=***:4, "
+                             "/vsis3/b/t.csv?AWS_SECRET_ACCESS_KEY=***:other]");
+    auto layer = QueryInterface<IFeatureLayer>(QueryInterface<IGroupLayer>(map.Layer(0))->Layer(0));
+    ASSERT_TRUE(layer);
+    auto featureClass = layer->FeatureClass();
+    EXPECT_EQ(layer->FeatureClass(), featureClass) << "the masked name still describes the layer";
+    QueryFilter filter;
+    filter.SetWhereClause("code = = '1'");
+    try {
+        featureClass->FeatureCount(&filter);
+        ADD_FAILURE() << "a filter QGIS cannot parse was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Description().find("hunter2"), std::string::npos) << e.Description();
+        EXPECT_NE(e.Description().find("layer 'PG:dbname=gis user=ann password=***' ("),
+                  std::string::npos)
+            << e.Description();
+    }
+}
+
 } // namespace
 } // namespace tarnwick::qgis
