@@ -96,6 +96,10 @@ std::string RealFileBehind(const std::string& given) {
             if (system == "/vsisubfile/") {
                 const std::size_t comma = rest.find(',');
                 rest = comma == std::string::npos ? rest : rest.substr(comma + 1);
+            } else if (system == "/vsicrypt/") {
+                // Options first ("key=...,"), the file last.
+                const std::size_t file = rest.starts_with("file=") ? 0 : rest.find(",file=");
+                rest = file == std::string::npos ? rest : rest.substr(rest.find('=', file) + 1);
             }
             name = Unbraced(rest);
             if (!name.starts_with("/vsi")) {
