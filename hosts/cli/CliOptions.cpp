@@ -22,9 +22,14 @@ const char* const kUsage =
     "                          anything else -> tab-delimited text\n"
     "  --format excel|xml|txt  the output, whatever the extension\n"
     "  --layer NAME            the layer to export; may be left out when the map holds one\n"
-    "                          exportable layer\n"
+    "                          exportable layer. Repeated, several layers in the order given:\n"
+    "                          a workbook gets a worksheet a layer, named after it; text and\n"
+    "                          XML a file a layer beside OUTPUT (-o out.txt: out-NAME.txt)\n"
+    "  --all-layers            every layer of points, lines or polygons, in the map's order, as\n"
+    "                          --layer repeated does\n"
     "  --kind point|polyline|polygon\n"
-    "                          the layer kind; default: the chosen layer's own kind\n"
+    "                          the layer kind; default: the chosen layer's own kind (with\n"
+    "                          several layers, always each layer's own)\n"
     "  --id FIELD              the identifier field; default: the first field listed\n"
     "  --field NAME            an attribute field to write (repeatable; the output keeps the\n"
     "                          layer's field order)\n"
@@ -87,6 +92,10 @@ OutputFormat FormatFromExtension(const std::string& path) {
     return OutputFormat::Text;
 }
 
+bool ExportsSeveralLayers(const CliOptions& options) {
+    return options.allLayers || options.layers.size() > 1;
+}
+
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -104,7 +113,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--list") {
             options.list = true;
         } else if (argument == "--layer") {
-            options.layer = value();
+            const std::string& layer = value();
+            if (std::find(options.layers.begin(), options.layers.end(), layer) !=
+                options.layers.end()) {
+                throw UsageError("--layer '" + layer + "' is given twice");
+            }
+            options.layers.push_back(layer);
+        } else if (argument == "--all-layers") {
+            options.allLayers = true;
         } else if (argument == "-o" || argument == "--output") {
             options.output = value();
         } else if (argument == "--format") {
@@ -184,6 +200,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!options.list && options.output.empty()) {
         throw UsageError("no output given: use -o PATH, or --list");
+    }
+    if (options.allLayers && !options.layers.empty()) {
+        throw UsageError("--all-layers and --layer: give one or the other");
+    }
+    if (options.kind && ExportsSeveralLayers(options)) {
+        throw UsageError("--kind goes with one layer: several are each exported as their own kind");
     }
     if (options.centroidLonLat && !options.centroid) {
         throw UsageError("--centroid-lonlat goes with --centroid");

@@ -15,7 +15,10 @@ struct CliOptions {
     bool list = false;
     bool help = false;
     bool version = false;
-    std::string layer;
+    // The layers to export, in this order; with several, or allLayers, one worksheet or one
+    // file a layer.
+    std::vector<std::string> layers;
+    bool allLayers = false;
     std::string output;
     std::optional<OutputFormat> format;
     std::optional<int> kind; // 0 point, 1 polyline, 2 polygon
@@ -48,6 +51,10 @@ inline constexpr int kDefaultThreadLimit = 8;
 
 // The threads an export runs on: the option, else the cores available up to the limit.
 int ExportThreads(const CliOptions& options);
+
+// Several layers, each to a worksheet or a file of its own, rather than the one layer of the
+// dialog (even when the map holds one layer only, so that names do not change with the map).
+bool ExportsSeveralLayers(const CliOptions& options);
 
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -3,6 +3,9 @@
 #include "command/ClassFactory.h"
 #include "command/Identity.h"
 #include "dialog/FrmExportDialog.h"
+#include "hosts/cli/LayerOutputs.h"
+#include "hosts/cli/LayerWorkbook.h"
+#include "hosts/cli/LayersProgress.h"
 #include "hosts/cli/MapLayers.h"
 #include "hosts/cli/RowCounting.h"
 #include "hosts/cli/RunSummary.h"
@@ -57,17 +60,15 @@ std::string ShownDatasets(const std::vector<std::string>& datasets) {
     }
     return Choices(shown);
 }
-
 // Writing over a file being read would destroy the data: refuse before anything is touched. The
 // files are the real ones behind the datasets as given and behind every file GDAL reads them
 // from (through archives and driver prefixes), with their sidecars, journals and -wal files; the
 // output service keeps refusing them for the rest of the run.
-void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::string>& gdalFiles) {
-    gdal::ProtectDatasetFiles(options.datasets, gdalFiles);
-    if (posix::IsStreamName(options.output)) {
+void RefuseOutputOverInput(const CliOptions& options, const std::string& output) {
+    if (posix::IsStreamName(output)) {
         return;
     }
-    const std::string input = posix::ProtectedInputAt(options.output);
+    const std::string input = posix::ProtectedInputAt(output);
     if (!input.empty()) {
         throw HostError(kExitUsage, "refusing to write over the input dataset " +
                                         ShownDatasets(options.datasets) + ": '" +
@@ -76,39 +77,48 @@ void RefuseOutputOverInput(const CliOptions& options, const std::vector<std::str
     }
 }
 
-MapLayer ChooseLayer(IMap& map, const CliOptions& options) {
+// The layers to export, in the order given, or the map's for --all-layers.
+std::vector<MapLayer> ChooseLayers(IMap& map, const CliOptions& options) {
     const auto layers = WalkLayers(map);
     std::vector<std::string> exportable;
-    std::vector<const MapLayer*> candidates;
+    std::vector<MapLayer> candidates;
     for (const auto& entry : layers) {
         auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
         if (featureClass && KindOfShapeType(featureClass->ShapeType()) >= 0) {
             exportable.push_back(entry.layer->Name());
-            candidates.push_back(&entry);
+            candidates.push_back(entry);
         }
     }
-    if (options.layer.empty()) {
+    if (options.allLayers) {
+        return candidates;
+    }
+    if (options.layers.empty()) {
         if (candidates.size() != 1) {
             throw HostError(kExitUsage, "the map holds " + std::to_string(candidates.size()) +
                                             " exportable layers: choose one with --layer (" +
                                             Choices(exportable) + ")");
         }
-        return *candidates.front();
+        return candidates;
     }
-    for (const auto* entry : candidates) {
-        if (entry->layer->Name() == options.layer) {
-            return *entry;
+    std::vector<MapLayer> chosen;
+    for (const std::string& name : options.layers) {
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const auto& c) { return c.layer->Name() == name; });
+        if (found != candidates.end()) {
+            chosen.push_back(*found);
+            continue;
         }
-    }
-    for (const auto& entry : layers) {
-        if (entry.layer->Name() == options.layer) {
-            throw HostError(kExitUsage, "the layer '" + options.layer +
-                                            "' cannot be exported: it holds no points, lines "
-                                            "or polygons");
+        for (const auto& entry : layers) {
+            if (entry.layer->Name() == name) {
+                throw HostError(kExitUsage, "the layer '" + name +
+                                                "' cannot be exported: it holds no points, lines "
+                                                "or polygons");
+            }
         }
+        throw HostError(kExitUsage, "no layer named '" + name + "'; the exportable layers are " +
+                                        Choices(exportable));
     }
-    throw HostError(kExitUsage, "no layer named '" + options.layer +
-                                    "'; the exportable layers are " + Choices(exportable));
+    return chosen;
 }
 
 // Finds the text among the dialog's field list, or the alias of a field of that name.
@@ -133,28 +143,34 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
                                     layer.Name() + "'; its fields are " + Choices(list.items));
 }
 
-int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows,
-              const RunWarnings& warnings, IMap& map, FrmExportDialog& dialog, std::ostream& err) {
-    const MapLayer chosen = ChooseLayer(map, options);
+// Counting the matches runs the filter once, so that a bad one is refused here, before the
+// output is touched, and not by the export's error route.
+void SelectWhere(const CliOptions& options, IFeatureLayer& layer) {
+    if (options.where.empty()) {
+        return;
+    }
+    auto gdalLayer = dynamic_cast<gdal::GdalFeatureLayer*>(&layer);
+    if (!gdalLayer) {
+        throw HostError(kExitUsage, "--where is not available for this layer");
+    }
+    try {
+        gdalLayer->SetSelectionWhere(options.where);
+    } catch (const Error& error) {
+        const std::string where = ExportsSeveralLayers(options) ? " on '" + layer.Name() + "'" : "";
+        throw HostError(kExitUsage, "--where '" + options.where + "' is refused" + where + ": " +
+                                        error.Description());
+    }
+}
+
+OutputFormat FormatOf(const CliOptions& options) {
+    return options.format.value_or(FormatFromExtension(options.output));
+}
+
+// The user's part: kind, layer (text, then click), identifier, features, measures, fields, output.
+// Returns the features the export will go through.
+int64_t ChooseInDialog(const CliOptions& options, const MapLayer& chosen, FrmExportDialog& dialog) {
     IFeatureLayer& layer = *chosen.featureLayer;
     const int ownKind = KindOfShapeType(layer.FeatureClass()->ShapeType());
-
-    if (!options.where.empty()) {
-        auto gdalLayer = dynamic_cast<gdal::GdalFeatureLayer*>(&layer);
-        if (!gdalLayer) {
-            throw HostError(kExitUsage, "--where is not available for this layer");
-        }
-        try {
-            // Counting the matches runs the filter once, so that a bad one is refused here,
-            // before the output is touched, and not by the export's error route.
-            gdalLayer->SetSelectionWhere(options.where);
-        } catch (const Error& error) {
-            throw HostError(kExitUsage,
-                            "--where '" + options.where + "' is refused: " + error.Description());
-        }
-    }
-
-    // The user's part: kind, layer (text, then click), identifier, features, measures, fields.
     dialog.ClickLayerType(options.kind.value_or(ownKind));
     dialog.TypeLayerText(layer.Name());
     dialog.CboPolygonLayer_Click();
@@ -189,23 +205,28 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
     for (const auto& field : options.fields) {
         dialog.SetFieldChecked(FieldEntry(dialog.LstFields, layer, field, "--field"), true);
     }
-    const OutputFormat format = options.format.value_or(FormatFromExtension(options.output));
+    const OutputFormat format = FormatOf(options);
     dialog.ClickExportOption(format == OutputFormat::Excel ? 0
                              : format == OutputFormat::Xml ? 1
                                                            : 2);
+    return total;
+}
 
-    platform.screen->SetTotal(total);
+enum class Outcome { Done, Reported, Refused, NothingWritten };
+
+// Clicks Export and reads what the run left: a report, a refused overwrite, an error box.
+Outcome ClickExport(ConsolePlatform& platform, FrmExportDialog& dialog, const std::string& target,
+                    std::ostream& err) {
     const size_t boxesBefore = platform.messageBox->Shown().size();
     dialog.CmdExport_Click();
-
     if (platform.recorder->Reported()) {
-        return kExitFailed; // the report is on standard error already
+        return Outcome::Reported; // the report is on standard error already
     }
     const auto& boxes = platform.messageBox->Shown();
     for (size_t i = boxesBefore; i < boxes.size(); ++i) {
         if (boxes[i].answer == msgbox::kNo) {
-            err << "tarnwick2xl: '" << options.output << "' exists; add --force to overwrite it\n";
-            return kExitFailed;
+            err << "tarnwick2xl: '" << target << "' exists; add --force to overwrite it\n";
+            return Outcome::Refused;
         }
     }
     const bool errorBoxShown =
@@ -213,23 +234,142 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
                     [](const auto& box) { return (box.buttons & 7) != msgbox::kYesNo; });
     if (errorBoxShown || !dialog.CurrentLayer) {
         err << "tarnwick2xl: nothing was written\n";
+        return Outcome::NothingWritten;
+    }
+    return Outcome::Done;
+}
+
+std::optional<MapReference> MapReferenceOf(IMap& map) {
+    auto reference = map.SpatialReference();
+    return DescribeMapReference(reference ? reference->Definition() : "");
+}
+
+// With vertices, the rows or lines they took, less the header.
+std::optional<int64_t> VertexRows(const CliOptions& options, const RowCount& rows) {
+    const OutputFormat format = FormatOf(options);
+    if (!options.vertices || format == OutputFormat::Xml) {
+        return std::nullopt;
+    }
+    return format == OutputFormat::Excel ? rows.lastRow - 1 : rows.lines - 1;
+}
+
+int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCount& rows,
+              const RunWarnings& warnings, IMap& map, FrmExportDialog& dialog, std::ostream& err) {
+    const MapLayer chosen = ChooseLayers(map, options).front();
+    SelectWhere(options, *chosen.featureLayer);
+    const int64_t total = ChooseInDialog(options, chosen, dialog);
+    platform.screen->SetTotal(total);
+    if (ClickExport(platform, dialog, options.output, err) != Outcome::Done) {
         return kExitFailed;
     }
     err << warnings.Lines();
     if (options.selected && platform.screen->FeaturesDone() == 0) {
         // A filter that matches nothing is most often a typing error: the file would not say so.
-        err << NoMatchWarning(layer.Name(), options.where);
+        err << NoMatchWarning(chosen.layer->Name(), options.where);
     }
     if (!options.quiet && IsTerminal(err)) {
-        RunFigures figures{.features = platform.screen->FeaturesDone(),
-                           .output = options.output,
-                           .geodesic = options.geodesic};
-        if (options.vertices && format != OutputFormat::Xml) {
-            // Less the header: the rows the features' vertices took.
-            figures.vertexRows = format == OutputFormat::Excel ? rows.lastRow - 1 : rows.lines - 1;
+        const RunFigures figures{.features = platform.screen->FeaturesDone(),
+                                 .vertexRows = VertexRows(options, rows),
+                                 .output = options.output,
+                                 .geodesic = options.geodesic};
+        err << SummaryLine(figures, MapReferenceOf(map)) << std::endl;
+    }
+    return kExitDone;
+}
+
+std::string Quoted(const std::vector<std::string>& paths, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+        text += (text.empty() ? "'" : ", '") + paths[i] + "'";
+    }
+    return text;
+}
+
+// What a run of several layers needs besides the dialog: the one workbook, or the Save As answer
+// for each layer's file, and the progress of them all.
+struct LayerServices {
+    std::shared_ptr<LayerWorkbook> workbook; // none for text and XML
+    std::shared_ptr<LayersProgress> progress;
+};
+
+// Every layer is chosen in the dialog, and every file checked, before the first is written; then
+// each layer is exported in turn, and the first that fails ends the run: a workbook is saved only
+// with every layer in it, and of the files a layer the ones before the failure stay.
+int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& rows,
+              const RunWarnings& warnings, IMap& map, FrmExportDialog& dialog,
+              const LayerServices& services, std::ostream& err) {
+    const std::vector<MapLayer> chosen = ChooseLayers(map, options);
+    std::vector<std::string> names;
+    for (const auto& layer : chosen) {
+        names.push_back(layer.layer->Name());
+    }
+    const bool workbook = FormatOf(options) == OutputFormat::Excel;
+    std::vector<std::string> targets;
+    if (workbook) {
+        targets = LayerSheetNames(names);
+    } else {
+        if (posix::IsStreamName(options.output) || options.output.back() == '/') {
+            throw HostError(kExitUsage, "several layers go to a file each beside -o, named after "
+                                        "it: '" +
+                                            options.output + "' cannot be such a name");
         }
-        auto reference = map.SpatialReference();
-        err << SummaryLine(figures, DescribeMapReference(reference ? reference->Definition() : ""))
+        targets = LayerFilePaths(options.output, names);
+        for (const std::string& target : targets) {
+            RefuseOutputOverInput(options, target);
+            if (!options.force && !platform.fileSystem->Dir(target).empty()) {
+                err << "tarnwick2xl: '" << target << "' exists; add --force to overwrite it\n";
+                return kExitFailed;
+            }
+        }
+    }
+    int64_t total = 0;
+    for (const auto& layer : chosen) {
+        SelectWhere(options, *layer.featureLayer);
+        const int64_t count = ChooseInDialog(options, layer, dialog);
+        total = total < 0 || count < 0 ? ConsoleScreen::kUnknownTotal : total + count;
+    }
+    platform.screen->SetTotal(total);
+
+    std::vector<LayerFigures> figures;
+    std::string noMatch;
+    int64_t before = 0;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        ChooseInDialog(options, chosen[i], dialog);
+        if (workbook) {
+            services.workbook->NextLayer(targets[i], i + 1 == chosen.size());
+        } else {
+            platform.commonDialog->SetAnswer(targets[i]);
+        }
+        platform.recorder->SetLead("tarnwick2xl: export of layer '" + names[i] + "' failed");
+        rows = RowCount{};
+        services.progress->StartLayer(before);
+        const std::string& output = workbook ? options.output : targets[i];
+        if (ClickExport(platform, dialog, output, err) != Outcome::Done) {
+            if (workbook) {
+                err << "tarnwick2xl: '" << options.output
+                    << "' was not written: the workbook is saved only with every layer in it\n";
+            } else if (i > 0) {
+                err << "tarnwick2xl: written before the failure: " << Quoted(targets, 0, i)
+                    << (i + 1 < targets.size()
+                            ? "; not written: " + Quoted(targets, i, targets.size())
+                            : "")
+                    << "\n";
+            }
+            return kExitFailed;
+        }
+        const int64_t done = platform.screen->FeaturesDone() - before;
+        before += done;
+        if (options.selected && done == 0) {
+            noMatch += NoMatchWarning(names[i], options.where);
+        }
+        figures.push_back({names[i], RunFigures{.features = done,
+                                                .vertexRows = VertexRows(options, rows),
+                                                .output = workbook ? "" : targets[i]}});
+    }
+    err << warnings.Lines() << noMatch;
+    if (!options.quiet && IsTerminal(err)) {
+        err << LayersSummaryLine(figures, workbook ? options.output : "", options.geodesic,
+                                 MapReferenceOf(map))
             << std::endl;
     }
     return kExitDone;
@@ -257,7 +397,11 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             PrintMap(*document->FocusMap(), out);
             return kExitDone;
         }
-        RefuseOutputOverInput(options, document->DatasetFiles());
+        gdal::ProtectDatasetFiles(options.datasets, document->DatasetFiles());
+        const bool severalLayers = ExportsSeveralLayers(options);
+        if (!severalLayers || FormatOf(options) == OutputFormat::Excel) {
+            RefuseOutputOverInput(options, options.output);
+        }
 
         // Everything this run keeps, for the calls it makes on this thread; another run in the
         // same process keeps its own.
@@ -279,10 +423,20 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         auto rows = std::make_shared<RowCount>();
         platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
         const int threads = ExportThreads(options);
-        platform.services.createExcelApplication = [rows, threads] {
+        const auto createApplication = [threads] {
             // A workbook's parts deflate on as many threads as the export runs on.
             const sheet::SheetSettings settings{static_cast<unsigned>(threads)};
-            return CountingApplication(sheet::CreateSheetApplication({}, settings), rows);
+            return sheet::CreateSheetApplication({}, settings);
+        };
+        LayerServices layerServices;
+        if (severalLayers) {
+            layerServices.workbook = std::make_shared<LayerWorkbook>(createApplication);
+            layerServices.progress = std::make_shared<LayersProgress>(platform.screen);
+            platform.services.screen = layerServices.progress;
+        }
+        platform.services.createExcelApplication = [rows, createApplication,
+                                                    book = layerServices.workbook] {
+            return CountingApplication(book ? book->Application() : createApplication(), rows);
         };
         platform.services.exportThreads = threads;
         platform.services.extraMeasures.ellipsoidal = options.geodesic;
@@ -309,8 +463,11 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         if (!dialog.Shown()) {
             return kExitFailed; // the command's error box is on standard error
         }
+        IMap& map = *document->FocusMap();
         const int status =
-            RunExport(options, platform, *rows, *warnings, *document->FocusMap(), dialog, err);
+            severalLayers
+                ? RunLayers(options, platform, *rows, *warnings, map, dialog, layerServices, err)
+                : RunExport(options, platform, *rows, *warnings, map, dialog, err);
         dialog.CmdCancel_Click();
         return status;
     } catch (const HostError& error) {

@@ -73,14 +73,15 @@ std::optional<MapReference> DescribeMapReference(const std::string& definition) 
     return reference;
 }
 
-std::string SummaryLine(const RunFigures& figures, const std::optional<MapReference>& reference) {
-    std::string line =
-        std::to_string(figures.features) + (figures.features == 1 ? " feature" : " features");
-    if (figures.vertexRows) {
-        line += ", " + std::to_string(*figures.vertexRows) +
-                (*figures.vertexRows == 1 ? " vertex row" : " vertex rows");
-    }
-    line += " to " + figures.output + "; map reference ";
+namespace {
+
+std::string Counted(int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+// "; map reference EPSG:6933 (metre): Area in square metres", with the warning of degrees.
+std::string ReferenceText(bool geodesic, const std::optional<MapReference>& reference) {
+    std::string line = "; map reference ";
     if (!reference) {
         return line + "none: measures in the layer's own units";
     }
@@ -88,7 +89,7 @@ std::string SummaryLine(const RunFigures& figures, const std::optional<MapRefere
     if (!reference->unit.empty()) {
         line += " (" + reference->unit + ")";
     }
-    if (figures.geodesic) {
+    if (geodesic) {
         return line + ": Area in square metres on the ellipsoid";
     }
     if (!reference->unit.empty()) {
@@ -99,6 +100,36 @@ std::string SummaryLine(const RunFigures& figures, const std::optional<MapRefere
                 "choose a projected one with --srs, or --geodesic, for square metres";
     }
     return line;
+}
+
+} // namespace
+
+std::string SummaryLine(const RunFigures& figures, const std::optional<MapReference>& reference) {
+    std::string line = Counted(figures.features, " feature", " features");
+    if (figures.vertexRows) {
+        line += ", " + Counted(*figures.vertexRows, " vertex row", " vertex rows");
+    }
+    return line + " to " + figures.output + ReferenceText(figures.geodesic, reference);
+}
+
+std::string LayersSummaryLine(const std::vector<LayerFigures>& layers, const std::string& workbook,
+                              bool geodesic, const std::optional<MapReference>& reference) {
+    int64_t features = 0;
+    std::string each;
+    for (const auto& [layer, figures] : layers) {
+        features += figures.features;
+        each += (each.empty() ? "" : ", ") + layer + " " + std::to_string(figures.features);
+        if (figures.vertexRows) {
+            each += " (" + Counted(*figures.vertexRows, " vertex row", " vertex rows") + ")";
+        }
+        if (workbook.empty()) {
+            each += " to " + figures.output;
+        }
+    }
+    std::string line = Counted(features, " feature", " features") + " of " +
+                       Counted(static_cast<int64_t>(layers.size()), " layer", " layers");
+    line += workbook.empty() ? ": " + each : " to " + workbook + ": " + each;
+    return line + ReferenceText(geodesic, reference);
 }
 
 } // namespace tarnwick::cli

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::cli {
 
@@ -26,5 +27,17 @@ struct RunFigures {
 
 // "177 features to ne.xlsx; map reference EPSG:6933 (metre): Area in square metres".
 std::string SummaryLine(const RunFigures& figures, const std::optional<MapReference>& reference);
+
+// What each layer of a run of several gave: RunFigures' output is the layer's file, or empty when
+// the layers share one workbook.
+struct LayerFigures {
+    std::string layer;
+    RunFigures figures;
+};
+
+// "12 features of 2 layers to out.xlsx: parcels 7, roads 5 (9 vertex rows); map reference ...",
+// or with a file a layer, "...: parcels 7 to out-parcels.txt, roads 5 to out-roads.txt; ...".
+std::string LayersSummaryLine(const std::vector<LayerFigures>& layers, const std::string& workbook,
+                              bool geodesic, const std::optional<MapReference>& reference);
 
 } // namespace tarnwick::cli

@@ -10,7 +10,8 @@ TEST(CliOptions, ParsesAnExport) {
         ParseCommandLine({"a.gpkg", "b.shp", "--layer", "L", "-o", "out.xls", "--field", "B",
                           "--field", "A", "--area", "--where", "x > 1", "--kind", "polygon", "-q"});
     EXPECT_EQ(options.datasets, (std::vector<std::string>{"a.gpkg", "b.shp"}));
-    EXPECT_EQ(options.layer, "L");
+    EXPECT_EQ(options.layers, std::vector<std::string>{"L"});
+    EXPECT_FALSE(ExportsSeveralLayers(options));
     EXPECT_EQ(options.output, "out.xls");
     EXPECT_EQ(options.fields, (std::vector<std::string>{"B", "A"}));
     EXPECT_TRUE(options.area);
@@ -20,21 +21,34 @@ TEST(CliOptions, ParsesAnExport) {
 }
 
 TEST(CliOptions, WrongUsageIsAUsageError) {
-    for (const auto& arguments :
-         std::vector<std::vector<std::string>>{{},
-                                               {"a.gpkg"},
-                                               {"a.gpkg", "-o"},
-                                               {"a.gpkg", "-o", "x", "--bogus"},
-                                               {"a.gpkg", "-o", "x", "--kind", "circle"},
-                                               {"a.gpkg", "-o", "x", "--format", "pdf"},
-                                               {"a.gpkg", "-o", "x", "--threads", "0"},
-                                               {"a.gpkg", "-o", "x", "--threads", "2x"},
-                                               {"a.gpkg", "-o", "x", "--threads", "-3"},
-                                               {"a.gpkg", "-o", "x", "--threads", "99999"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {},
+             {"a.gpkg"},
+             {"a.gpkg", "-o"},
+             {"a.gpkg", "-o", "x", "--bogus"},
+             {"a.gpkg", "-o", "x", "--kind", "circle"},
+             {"a.gpkg", "-o", "x", "--format", "pdf"},
+             {"a.gpkg", "-o", "x", "--threads", "0"},
+             {"a.gpkg", "-o", "x", "--threads", "2x"},
+             {"a.gpkg", "-o", "x", "--threads", "-3"},
+             {"a.gpkg", "-o", "x", "--threads", "99999"},
+             {"a.gpkg", "-o", "x", "--layer", "a", "--layer", "a"},
+             {"a.gpkg", "-o", "x", "--layer", "a", "--all-layers"},
+             {"a.gpkg", "-o", "x", "--all-layers", "--kind", "point"},
+             {"a.gpkg", "-o", "x", "--layer", "a", "--layer", "b", "--kind", "point"}}) {
         EXPECT_THROW(ParseCommandLine(arguments), UsageError);
     }
     EXPECT_NO_THROW(ParseCommandLine({"--help"}));
     EXPECT_NO_THROW(ParseCommandLine({"a.gpkg", "--list"}));
+}
+
+TEST(CliOptions, SeveralLayersInTheOrderGivenOrAllOfThem) {
+    const auto two =
+        ParseCommandLine({"a.gpkg", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+    EXPECT_EQ(two.layers, (std::vector<std::string>{"roads", "parcels"}));
+    EXPECT_TRUE(ExportsSeveralLayers(two));
+    EXPECT_TRUE(ExportsSeveralLayers(ParseCommandLine({"a.gpkg", "--all-layers", "-o", "x"})));
+    EXPECT_FALSE(ExportsSeveralLayers(ParseCommandLine({"a.gpkg", "-o", "x"})));
 }
 
 TEST(CliOptions, ThreadsAreTheOptionElseTheCoresUpToTheLimit) {
