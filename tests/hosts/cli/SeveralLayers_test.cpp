@@ -205,6 +205,43 @@ TEST_P(SeveralLayersToFiles, GiveAFileALayerBesideTheOutputEachItsOwnExport) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SeveralLayersToFiles, ::testing::Values("txt", "xml"));
 
+// On a terminal the bar counts the features of every layer against their total, and one line
+// ends the run with each layer's figures.
+TEST_F(SeveralLayers, ProgressAndTheSummaryLineCoverEveryLayer) {
+    auto onTerminal = [&](const std::string& output) {
+        std::string command = std::string(TARNWICK2XL_EXECUTABLE);
+        for (const auto& a : {parcels, roads, wells, std::string("-o"), output,
+                              std::string("--all-layers"), std::string("--vertices")}) {
+            command += " " + Quote(a);
+        }
+        // script gives the command a pseudo-terminal and copies what it shows to its output.
+        return Shell("script -qec " + Quote(command + " 2>&1 >/dev/null") + " /dev/null",
+                     Path("script.txt"));
+    };
+    const std::string reference =
+        "; map reference EPSG:4326 (degree): Area in square degrees; warning: the reference is "
+        "geographic, so areas are in square degrees: choose a projected one with --srs, or "
+        "--geodesic, for square metres\r\n";
+    const std::string xlsx = Path("all.xlsx");
+    Outcome run = onTerminal(xlsx);
+    ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);
+    EXPECT_NE(run.out.find("] 6 / 6 100%"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("6 features of 3 layers to " + xlsx + ": parcels 2 (13 vertex rows), " +
+                           kRoads + " 2 (5 vertex rows), " + kWells + " 2 (2 vertex rows)" +
+                           reference),
+              std::string::npos)
+        << run.out;
+
+    run = onTerminal(Path("all.xml"));
+    ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);
+    EXPECT_NE(run.out.find("6 features of 3 layers: parcels 2 to " + Path("all-parcels.xml") +
+                           ", " + kRoads + " 2 to " + Path("all-Roads: main_side [2024].xml") +
+                           ", " + kWells + " 2 to " + Path("all-roads: main_side [2024]_2.xml") +
+                           reference),
+              std::string::npos)
+        << run.out;
+}
+
 class AFailingLayer : public SeveralLayers, public ::testing::WithParamInterface<const char*> {};
 
 // The second of three layers fails at its second feature: the workbook is not saved at all; of
