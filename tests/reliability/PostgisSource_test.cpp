@@ -8,7 +8,9 @@
 #include "tests/support/PostgisServer.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -244,12 +246,19 @@ TEST_P(PostgisStopped, MidExportFailsKeepsTheOldOutputAndHidesThePassword) {
     stopper.join();
     EXPECT_TRUE(EndedWith(run, {1}));
     EXPECT_EQ(ReadFile(output), "the earlier export");
+    // Nor is the part written before the server went left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{std::string("out.") + GetParam(), "stderr.txt"}));
     EXPECT_EQ(run.err.find(PostgisServer::kPassword), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("dbname=gis user=analyst password=*** tables=slow"), std::string::npos)
         << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PostgisStopped, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Formats, PostgisStopped, ::testing::Values("txt", "xml", "xls", "xlsx"));
 
 TEST_F(Postgis, WrongPasswordIsRefusedWithoutShowingIt) {
     const Outcome run = Run({"PG:host=127.0.0.1 port=" + std::to_string(Db().Port()) +

@@ -172,7 +172,7 @@ TEST_P(ServerGone, MidExportFailsKeepsTheOldOutputAndHidesTheToken) {
     EXPECT_EQ(run.err.find(kToken), std::string::npos) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ServerGone, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Formats, ServerGone, ::testing::Values("txt", "xml", "xls", "xlsx"));
 
 } // namespace
 } // namespace tarnwick::reliability
