@@ -96,11 +96,16 @@ std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
         info->fields = std::make_shared<GdalFields>(*layer.GetLayerDefn(), layer.GetFIDColumn());
         info->shapeType = ShapeTypeOf(layer.GetGeomType());
     }
+    const char* driver = dataset->GetDriverName();
+    const bool readsIdRanges = driver != nullptr && std::string(driver) == "GPKG" &&
+                               !std::string(layer.GetFIDColumn()).empty();
+    const bool readsBlockRanges = driver != nullptr && std::string(driver) == "PostgreSQL";
     auto readers = std::make_shared<GdalLayerReaders>(info, std::move(dataset));
     if (wkbFlatten(layer.GetGeomType()) == wkbUnknown) {
         info->shapeType = FirstShapeType(*readers, *info);
     }
-    return std::make_shared<GdalFeatureClass>(std::move(info), std::move(readers));
+    return std::make_shared<GdalFeatureClass>(std::move(info), std::move(readers), readsIdRanges,
+                                              readsBlockRanges);
 }
 
 std::shared_ptr<IFeatureCursor> GdalFeatureClass::Search(const IQueryFilter* filter,
@@ -128,15 +133,16 @@ int64_t GdalFeatureClass::CountWhere(const std::string& where) {
 }
 
 int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
+    if (featuresPerRange > 0 && readsBlockRanges_) {
+        return BlockRangeCount(featuresPerRange);
+    }
+    if (featuresPerRange <= 0 || !readsIdRanges_) {
+        return 0;
+    }
     GdalLayerReaders::Lease lease = readers_->Acquire("");
     GDALDataset& dataset = *lease.Dataset();
     OGRLayer& layer = lease.Layer();
-    const char* driver = dataset.GetDriverName();
     const std::string fidColumn = layer.GetFIDColumn();
-    if (featuresPerRange <= 0 || driver == nullptr || std::string(driver) != "GPKG" ||
-        fidColumn.empty()) {
-        return 0;
-    }
     GdalErrorCollector errors;
     const std::string column = QuotedIdentifier(fidColumn);
     const std::string sql = "SELECT MIN(" + column + "), MAX(" + column + "), COUNT(*) FROM " +
@@ -166,7 +172,57 @@ int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
     return (last - first) / featuresPerRange + 1;
 }
 
+int64_t GdalFeatureClass::BlockRangeCount(int64_t featuresPerRange) {
+    // A connection of its own, whose transaction holds the snapshot: the shared handles must
+    // not be left inside it.
+    DatasetPtr exporting;
+    try {
+        exporting = OpenVectorDataset(info_->datasetPath);
+    } catch (const Error&) {
+        return 0; // a walk on the handle already open may still read it
+    }
+    OGRLayer* layer = exporting->GetLayer(info_->layerIndex);
+    if (layer == nullptr || info_->layerName != layer->GetName()) {
+        return 0;
+    }
+    std::optional<PostgresBlocks> blocks = ExportSnapshot(*exporting, *layer, featuresPerRange);
+    if (!blocks) {
+        return 0;
+    }
+    const std::string snapshot = blocks->snapshot;
+    const std::string shown = info_->Describe();
+    auto readers = std::make_shared<GdalLayerReaders>(
+        info_, std::move(exporting),
+        [snapshot, shown](GDALDataset& dataset) { JoinSnapshot(dataset, snapshot, shown); });
+    std::lock_guard<std::mutex> lock(blockLock_);
+    blocks_ = *blocks;
+    blockReaders_ = std::move(readers);
+    blockRangesLeft_ = blocks_.RangeCount();
+    return blockRangesLeft_;
+}
+
 std::shared_ptr<IFeatureCursor> GdalFeatureClass::SearchRange(int64_t index) {
+    if (readsBlockRanges_) {
+        std::shared_ptr<GdalLayerReaders> readers;
+        std::string where;
+        {
+            std::lock_guard<std::mutex> lock(blockLock_);
+            readers = blockReaders_;
+            where = blocks_.Filter(index);
+        }
+        if (!readers) {
+            Raise(errors::kMapDataError, kGdalSource,
+                  "Cannot read " + info_->Describe() + ": its ranges were all handed out");
+        }
+        auto cursor = std::make_shared<GdalFeatureCursor>(info_, readers->Acquire(where));
+        std::lock_guard<std::mutex> lock(blockLock_);
+        // Every connection has joined: the cursors in flight hold what they read from, and the
+        // connections close as they end.
+        if (--blockRangesLeft_ == 0) {
+            blockReaders_.reset();
+        }
+        return cursor;
+    }
     const int64_t low = rangeFirst_ + index * rangeWidth_;
     const int64_t high = low + rangeWidth_ - 1;
     return SearchWhere(rangeColumn_ + " BETWEEN " + std::to_string(low) + " AND " +

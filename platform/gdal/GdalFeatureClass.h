@@ -8,9 +8,11 @@
 #include "platform/gdal/GdalFeatureCursor.h"
 #include "platform/gdal/GdalLayerInfo.h"
 #include "platform/gdal/GdalLayerReaders.h"
+#include "platform/gdal/PostgresBlocks.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tarnwick::gdal {
@@ -25,8 +27,10 @@ public:
                                                   std::shared_ptr<ISpatialReference> sr);
 
     GdalFeatureClass(std::shared_ptr<const GdalLayerInfo> info,
-                     std::shared_ptr<GdalLayerReaders> readers)
-        : info_(std::move(info)), readers_(std::move(readers)) {}
+                     std::shared_ptr<GdalLayerReaders> readers, bool readsIdRanges = false,
+                     bool readsBlockRanges = false)
+        : info_(std::move(info)), readers_(std::move(readers)), readsIdRanges_(readsIdRanges),
+          readsBlockRanges_(readsBlockRanges) {}
 
     int32_t ShapeType() override { return info_->shapeType; }
     std::shared_ptr<IFields> Fields() override { return info_->fields; }
@@ -40,18 +44,30 @@ public:
     int64_t CountWhere(const std::string& where);
 
     // Ranges of feature IDs where the driver reads an ID range as fast as a walk, in the order
-    // a walk gives: GeoPackage tables, whose walk follows the row ID. Elsewhere none.
+    // a walk gives: GeoPackage tables, whose walk follows the row ID. Ranges of blocks of
+    // PostgreSQL tables, on connections that share one snapshot, held until the last range is
+    // handed out. Elsewhere none.
     int64_t RangeCount(int64_t featuresPerRange) override;
     std::shared_ptr<IFeatureCursor> SearchRange(int64_t index) override;
 
     const GdalLayerInfo& Info() const { return *info_; }
 
 private:
+    int64_t BlockRangeCount(int64_t featuresPerRange);
+
     std::shared_ptr<const GdalLayerInfo> info_;
     std::shared_ptr<GdalLayerReaders> readers_;
+    // Known at open, so that a source that cannot be split takes no second handle to say so:
+    // for a database, a second connection.
+    bool readsIdRanges_ = false;
+    bool readsBlockRanges_ = false;
     std::string rangeColumn_; // the FID column, quoted
     int64_t rangeFirst_ = 0;
     int64_t rangeWidth_ = 0;
+    std::mutex blockLock_;
+    PostgresBlocks blocks_;
+    std::shared_ptr<GdalLayerReaders> blockReaders_; // in the snapshot of blocks_
+    int64_t blockRangesLeft_ = 0;
 };
 
 } // namespace tarnwick::gdal

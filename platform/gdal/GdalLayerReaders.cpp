@@ -34,8 +34,9 @@ void GdalLayerReaders::Lease::Release() {
     layer_ = nullptr;
 }
 
-GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset)
-    : info_(std::move(info)) {
+GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
+                                   std::function<void(GDALDataset&)> prepare)
+    : info_(std::move(info)), prepare_(std::move(prepare)) {
     OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
     idle_.push_back(Handle{std::move(dataset), layer});
 }
@@ -52,6 +53,9 @@ GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
     if (layer == nullptr || info_->layerName != layer->GetName()) {
         Raise(errors::kMapDataError, kGdalSource,
               "Cannot read " + info_->Describe() + " again: the dataset has changed");
+    }
+    if (prepare_) {
+        prepare_(*dataset);
     }
     return Handle{std::move(dataset), layer};
 }

@@ -7,6 +7,7 @@
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalLayerInfo.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,8 +39,10 @@ public:
         OGRLayer* layer_ = nullptr;
     };
 
-    // The first handle is the layer of info's index in the dataset already open.
-    GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset);
+    // The first handle is the layer of info's index in the dataset already open. Each dataset
+    // opened once more is first given to `prepare`, when there is one.
+    GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
+                     std::function<void(GDALDataset&)> prepare = {});
 
     // A handle no one else reads from, filtered by the OGR attribute filter ("" for all
     // features) and reading from the start. Raises kMapDataError with GDAL's message naming the
@@ -56,6 +59,7 @@ private:
     Handle TakeIdle();
 
     std::shared_ptr<const GdalLayerInfo> info_;
+    std::function<void(GDALDataset&)> prepare_;
     std::mutex idleLock_;
     std::vector<Handle> idle_;
 };

@@ -106,6 +106,30 @@ TEST_F(Postgis, TablesOptionChoosesTheTableAndItsGeometryColumn) {
     EXPECT_EQ(list.out.find("parcels_view"), std::string::npos) << list.out;
 }
 
+TEST_F(Postgis, TableReadOnSeveralThreadsEqualsOneWalk) {
+    // Enough rows for several ranges of blocks, in a schema other than the current one; with a
+    // key, and without one, whose rows the driver numbers as it reads them.
+    Db().Sql("CREATE TABLE survey.many AS SELECT row_number() OVER () AS n, p.code, p.geom"
+             " FROM parcels p, generate_series(1, 400) g;"
+             "CREATE TABLE survey.keyed AS SELECT * FROM survey.many;"
+             "ALTER TABLE survey.keyed ADD PRIMARY KEY (n);"
+             "ALTER TABLE survey.many OWNER TO analyst; ALTER TABLE survey.keyed OWNER TO analyst;"
+             "ANALYZE survey.many; ANALYZE survey.keyed");
+    const std::vector<std::string> options = {"--area", "--centroid", "--all-fields"};
+    for (const std::string table : {"survey.keyed", "survey.many"}) {
+        std::vector<std::string> walk = options;
+        walk.insert(walk.end(), {"--threads", "1"});
+        std::vector<std::string> parallel = options;
+        parallel.insert(parallel.end(), {"--threads", "4"});
+        const std::string source = Db().Connection("tables=" + table);
+        const std::string expected = ReadFile(Exported(source, table + ".walk.txt", walk));
+        EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2801) << table;
+        EXPECT_TRUE(ReadFile(Exported(source, table + ".parallel.txt", parallel)) == expected)
+            << table;
+    }
+    Db().Sql("DROP TABLE survey.many; DROP TABLE survey.keyed");
+}
+
 class PostgisFormats : public Postgis, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PostgisFormats, ExportEqualsTheSameLayerReadFromAGeoPackage) {
