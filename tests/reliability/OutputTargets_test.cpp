@@ -241,13 +241,17 @@ TEST_P(OutputTargets, StandardOutputAndTheNullDeviceTakeTheFile) {
 }
 
 // On a terminal (script gives the run one), text is shown as it comes and a workbook refused.
+// Standard error stays apart, so that what a sanitizer says is seen.
 TEST_P(OutputTargets, StandardOutputOnATerminal) {
     const std::string command = Quote(TARNWICK2XL_EXECUTABLE) + " " + Quote(data) +
-                                " -o - --format " + GetParam().option + " --all-fields -q";
-    const Outcome run = Shell("script -qec " + Quote(command) + " /dev/null", Path("script.txt"));
+                                " -o - --format " + GetParam().option + " --all-fields -q 2>" +
+                                Quote(Path("tool-stderr.txt"));
+    Outcome run = Shell("script -qec " + Quote(command) + " /dev/null", Path("script.txt"));
+    run.err = ReadFile(Path("tool-stderr.txt"));
     if (GetParam().workbook) {
         EXPECT_TRUE(EndedWith(run, {1}));
-        EXPECT_NE(run.out.find("standard output is a terminal"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("standard output is a terminal"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
     } else {
         EXPECT_TRUE(EndedWith(run, {0}));
         EXPECT_NE(run.out.find("well number 999"), std::string::npos);
