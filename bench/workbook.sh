@@ -9,7 +9,8 @@
 # gains from a second; the runs on more threads may use the cores the script may use.
 #
 # Targets: time at most 0.8 times the floor; peak memory under 100 MiB, and flat from the fewest
-# rows to the most (within 10 %). Each is said to be met, or by how much it is missed and why.
+# rows to the most (within 10 %, or on several threads within what the deflate pieces in flight
+# may hold, which depends on how the threads are scheduled). Each is said to be met, or by how much it is missed and why.
 # The files of every thread count must be the same bytes; the script fails when they are not.
 #
 # Usage: bench/workbook.sh [--repeat R] [--rows "100000 1000000"] [--threads "1 0"] [--core C]
@@ -163,11 +164,17 @@ why_slow() {
             low=$(awk -v r="$fewest" -v t="$t" '$1 == r && $2 == "sheet" && $3 == t {print $5}' "$results")
             high=$(awk -v r="$most" -v t="$t" '$1 == r && $2 == "sheet" && $3 == t {print $5}' "$results")
             what="peak memory on $(threads_said "$t") from $(grouped "$fewest") to $(grouped "$most") rows: $low to $high MiB"
-            if awk -v a="$low" -v b="$high" 'BEGIN {exit !(b <= a * 1.1)}'; then
-                echo "met: $what (target flat, within 10 %)"
+            # What the deflate pieces in flight hold (a text of 1 MiB gathered and its output,
+            # per thread) depends on how the threads are scheduled, not on the rows.
+            in_flight=$(awk -v t="$t" 'BEGIN {print (t > 1) ? t * 2.25 : 0}')
+            target="flat: within 10 %, or within the $in_flight MiB the deflate pieces in flight may hold"
+            [[ $t == 1 ]] && target="flat: within 10 %"
+            if awk -v a="$low" -v b="$high" -v f="$in_flight" \
+                'BEGIN {exit !(b <= a * 1.1 || b <= a + f)}'; then
+                echo "met: $what (target $target)"
             else
                 echo "missed: $what, $(awk -v a="$low" -v b="$high" 'BEGIN {printf "%.0f", (b / a - 1) * 100}')%" \
-                    "more (target within 10 %); something is kept per row"
+                    "more (target $target); something is kept per row"
             fi
         done
     fi

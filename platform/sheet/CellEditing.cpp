@@ -73,9 +73,12 @@ void SetText(WorkbookModel& book, const CellAddress& at, std::string_view utf8) 
         return;
     }
     // A text stays a text whatever the cell's format: codes such as 007 or 1E5 are not numbers.
-    Cell& cell = book.sheets[at.sheet].cells.Touch(at.row, at.column);
+    WorksheetModel& sheet = book.sheets[at.sheet];
+    Cell& cell = sheet.cells.Touch(at.row, at.column);
     cell.kind = CellKind::Text;
-    cell.payload = book.strings.Intern(text);
+    // A sheet whose rows go out to a spool can only be saved as .xlsx, whose texts stand inline
+    // in each cell: sharing them there saves nothing.
+    cell.payload = sheet.spool ? book.strings.Add(text) : book.strings.Intern(text);
 }
 
 void SetDate(WorkbookModel& book, const CellAddress& at, const Date& date) {

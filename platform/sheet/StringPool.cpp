@@ -19,6 +19,11 @@ uint32_t StringPool::Intern(std::string_view text) {
     return index;
 }
 
+uint32_t StringPool::Add(std::string_view text) {
+    texts_.push_back(Store(text));
+    return static_cast<uint32_t>(texts_.size() - 1);
+}
+
 std::string_view StringPool::Store(std::string_view text) {
     if (text.empty()) {
         return {"", 0};

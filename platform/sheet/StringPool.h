@@ -14,6 +14,9 @@ class StringPool {
 public:
     // The index of the text, adding it when new.
     uint32_t Intern(std::string_view text);
+    // The index of a copy of the text, shared with no other: for texts bound for a format that
+    // repeats them anyway, where looking for an equal one would cost more than it saves.
+    uint32_t Add(std::string_view text);
     std::string_view At(uint32_t index) const { return texts_[index]; }
     // The same text, NUL-terminated.
     const char* CString(uint32_t index) const { return texts_[index].data(); }
