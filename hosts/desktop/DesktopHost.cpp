@@ -6,6 +6,7 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/SecretMask.h"
+#include "platform/console/ConsoleCommonDialog.h"
 #include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/AvailableCores.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <iostream>
 
 namespace tarnwick::desktop {
@@ -52,6 +54,21 @@ int DesktopSession::Start() {
     services.exportThreads = posix::AvailableCores();
     services.extraMeasures.ellipsoidal = options_.geodesic;
     services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
+    if (!options_.exportTo.empty()) {
+        // A script is not there to click a box away: each goes to standard error, answered.
+        scriptedBoxes_ = std::make_shared<ConsoleMessageBox>(std::cerr, msgbox::kYes);
+        scriptedBoxes_->SetLead(kHostTitle);
+        scriptedReports_ = std::make_shared<ConsoleRecorder>(std::cerr);
+        scriptedReports_->SetLead(std::string(kHostTitle) + ": export failed");
+        services.messageBox = scriptedBoxes_;
+        services.createCommonDialog = [file = options_.exportTo] {
+            auto saveAs = std::make_shared<ConsoleCommonDialog>(file);
+            saveAs->SetAppendDefaultExt(false);
+            return saveAs;
+        };
+        services.createCallStackRecorder = [reports = scriptedReports_] { return reports; };
+        hooks_.openWorkbook = [](const std::string&) {};
+    }
     if (hooks_.adjustPlatform) {
         hooks_.adjustPlatform(services);
     }
@@ -87,11 +104,27 @@ int DesktopSession::Start() {
     return kExitDone;
 }
 
+int DesktopSession::ExportAsScripted() {
+    if (!ExportDialogExists() || !ExportDialogInstance().CurrentLayer) {
+        return kExitUsage; // the layer was not chosen, as standard error says
+    }
+    const size_t boxesBefore = scriptedBoxes_->Shown().size();
+    ExportDialogInstance().CmdExport_Click();
+    const auto& boxes = scriptedBoxes_->Shown();
+    const bool refused =
+        std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                    [](const auto& box) { return (box.buttons & 7) != msgbox::kYesNo; });
+    return scriptedReports_->Reported() || refused ? kExitFailed : kExitDone;
+}
+
 int RunDesktop(const DesktopOptions& options, DesktopHooks hooks) {
     DesktopSession session(options, std::move(hooks));
     const int started = session.Start();
     if (started != kExitDone) {
         return started;
+    }
+    if (!options.exportTo.empty()) {
+        return session.ExportAsScripted();
     }
     return QApplication::exec() == 0 ? kExitDone : kExitFailed;
 }

@@ -6,6 +6,8 @@
 #include "hosts/desktop/DesktopOptions.h"
 #include "platform/Platform.h"
 #include "platform/RunContext.h"
+#include "platform/console/ConsoleMessageBox.h"
+#include "platform/console/ConsoleRecorder.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +43,9 @@ public:
     int Start();
     // Exists once Start has begun.
     DesktopMainWindow* MainWindow() { return window_.get(); }
+    // With exportTo, after Start: clicks Export as the user would. kExitDone when the file was
+    // written, kExitFailed when a report or a box told why not.
+    int ExportAsScripted();
 
 private:
     DesktopOptions options_;
@@ -48,6 +53,8 @@ private:
     RunContext context_;
     RunContextBinding binding_{context_};
     std::unique_ptr<DesktopMainWindow> window_;
+    std::shared_ptr<ConsoleRecorder> scriptedReports_;
+    std::shared_ptr<ConsoleMessageBox> scriptedBoxes_;
 };
 
 // Start, then Qt's event loop until the main window closes.

@@ -4,7 +4,7 @@ namespace tarnwick::desktop {
 
 const char* const kDesktopUsage =
     "Usage: tarnwick2xl-desktop DATASET... [--srs CRS] [--geodesic] [--open-dialog]\n"
-    "                           [--choose-layer NAME]\n"
+    "                           [--choose-layer NAME [--export-to FILE]]\n"
     "\n"
     "Shows the datasets as a map, with the export command on the toolbar.\n"
     "\n"
@@ -14,6 +14,8 @@ const char* const kDesktopUsage =
     "                       the map reference's datum, whatever the map's projection\n"
     "  --open-dialog        click the command once the window is up\n"
     "  --choose-layer NAME  then choose that layer in the dialog\n"
+    "  --export-to FILE     then export it to FILE, replacing a file of that name, and end;\n"
+    "                       status 0 when the file was written, messages on standard error\n"
     "  -h, --help           show this text\n";
 
 namespace {
@@ -56,12 +58,16 @@ DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) 
         } else if (TakeValue(arguments, i, "--srs", options.srs)) {
         } else if (TakeValue(arguments, i, "--choose-layer", options.chooseLayer)) {
             options.openDialog = true;
+        } else if (TakeValue(arguments, i, "--export-to", options.exportTo)) {
         } else {
             throw UsageError("unknown option " + argument);
         }
     }
     if (!options.help && options.datasets.empty()) {
         throw UsageError("no dataset given");
+    }
+    if (!options.exportTo.empty() && options.chooseLayer.empty()) {
+        throw UsageError("--export-to needs --choose-layer");
     }
     return options;
 }

@@ -18,6 +18,9 @@ struct DesktopOptions {
     bool openDialog = false;
     // Then chooses this layer in the dialog, under the kind it is listed as; implies openDialog.
     std::string chooseLayer;
+    // Then clicks Export with this file typed into Save As, an existing file replaced, and ends
+    // when the export does; boxes and reports go to standard error. Needs chooseLayer.
+    std::string exportTo;
     bool help = false;
 };
 

@@ -2,6 +2,7 @@
 // toolbar, as the desktop GIS would.
 
 #include "hosts/desktop/DesktopHost.h"
+#include "platform/posix/TemporaryFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     // Qt takes its own options (-platform, -style, ...) out of argv.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kHostTitle));
+    // Ctrl-C, a kill or a closed terminal during an export must not leave its temporary behind.
+    tarnwick::posix::RemoveTemporariesOnSignals();
     try {
         const DesktopOptions options = ParseDesktopArguments({argv + 1, argv + argc});
         if (options.help) {

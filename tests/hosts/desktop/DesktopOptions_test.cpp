@@ -6,11 +6,13 @@ namespace tarnwick::desktop {
 namespace {
 
 TEST(DesktopOptions, DatasetsAndOptionsInAnyOrder) {
-    const DesktopOptions options = ParseDesktopArguments(
-        {"a.gpkg", "--srs", "EPSG:3857", "b.shp", "--choose-layer=roads", "--", "--odd.gpkg"});
+    const DesktopOptions options =
+        ParseDesktopArguments({"a.gpkg", "--srs", "EPSG:3857", "b.shp", "--choose-layer=roads",
+                               "--export-to", "r.xls", "--", "--odd.gpkg"});
     EXPECT_EQ(options.datasets, (std::vector<std::string>{"a.gpkg", "b.shp", "--odd.gpkg"}));
     EXPECT_EQ(options.srs, "EPSG:3857");
     EXPECT_EQ(options.chooseLayer, "roads");
+    EXPECT_EQ(options.exportTo, "r.xls");
     EXPECT_TRUE(options.openDialog) << "choosing a layer needs the dialog";
     EXPECT_FALSE(options.help);
 }
@@ -23,8 +25,12 @@ TEST(DesktopOptions, OpenDialogAloneAndHelpWithoutDatasets) {
 }
 
 TEST(DesktopOptions, CommandLinesThatMakeNoSenseAreUsageErrors) {
-    const std::vector<std::vector<std::string>> wrong{
-        {}, {"--srs", "EPSG:4326"}, {"a.gpkg", "--srs"}, {"a.gpkg", "--where=x"}, {"-x", "a.gpkg"}};
+    const std::vector<std::vector<std::string>> wrong{{},
+                                                      {"--srs", "EPSG:4326"},
+                                                      {"a.gpkg", "--srs"},
+                                                      {"a.gpkg", "--where=x"},
+                                                      {"-x", "a.gpkg"},
+                                                      {"a.gpkg", "--export-to", "r.xls"}};
     for (const auto& arguments : wrong) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         EXPECT_THROW(ParseDesktopArguments(arguments), UsageError);

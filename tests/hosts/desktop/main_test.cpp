@@ -1,14 +1,18 @@
-// The real executable: what it says and the status it ends with when it opens no window.
+// The real executable: what it says and the status it ends with when it opens no window, and a
+// scripted export interrupted by a signal.
 
 #include "hosts/desktop/DesktopHost.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnwick::desktop {
 namespace {
@@ -54,6 +58,94 @@ TEST(DesktopExecutable, AWrongCommandLineIsToldWithTheUsageAndStatus2) {
     const std::string told = "tarnwick2xl-desktop: unknown option --layers\n";
     EXPECT_EQ(unknown.err.substr(0, told.size()), told);
 }
+
+TEST(DesktopExecutable, AScriptedExportWritesTheFileAndOverInputIsRefusedWithStatus1) {
+    tarnwick::testing::ScratchFolder folder;
+    const std::string data = folder.Write("wells.geojson", R"({"type":"FeatureCollection",
+"features":[{"type":"Feature","properties":{"depth":12},"geometry":{"type":"Point",
+"coordinates":[5,45]}}]})");
+    const Outcome done = RunDesktopExecutable(data + " --choose-layer wells --export-to " +
+                                              folder.Path("wells.txt"));
+    EXPECT_EQ(done.status, kExitDone) << done.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("wells.txt")));
+
+    const Outcome refused =
+        RunDesktopExecutable(data + " --choose-layer wells --export-to " + data);
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_NE(refused.err.find("tarnwick2xl-desktop: export failed: Path/File access error: "
+                               "cannot write to '" +
+                               data + "'"),
+              std::string::npos)
+        << refused.err;
+}
+
+// A workbook of 60,000 points takes long enough to save that the signal comes while its
+// temporary file is there; made once for the cases.
+class InterruptedExport : public ::testing::TestWithParam<int> {
+public:
+    static void SetUpTestSuite() {
+        layers_ = std::make_unique<tarnwick::testing::ScratchFolder>();
+        std::string features;
+        for (int i = 0; i < 60000; ++i) {
+            features += std::string(i ? "," : "") + R"({"type":"Feature","properties":{"depth":)" +
+                        std::to_string(i) +
+                        R"(},"geometry":{"type":"Point","coordinates":[5,45]}})";
+        }
+        const std::string geojson = layers_->Write(
+            "many.geojson", R"({"type":"FeatureCollection","features":[)" + features + "]}");
+        tarnwick::testing::RunTool("ogr2ogr",
+                                   {"-q", layers_->Path("many.gpkg"), geojson, "-nln", "wells"});
+    }
+    static void TearDownTestSuite() { layers_.reset(); }
+
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> names;
+        for (const std::string& name : folder.Names()) {
+            if (name.find(".saving-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    tarnwick::testing::ScratchFolder folder;
+    static std::unique_ptr<tarnwick::testing::ScratchFolder> layers_;
+};
+
+std::unique_ptr<tarnwick::testing::ScratchFolder> InterruptedExport::layers_;
+
+TEST_P(InterruptedExport, EndsByTheSignalLeavingTheEarlierFileAndNoTemporary) {
+    const std::string target = folder.Write("wells.xlsx", "the user's earlier file");
+    const std::string data = layers_->Path("many.gpkg");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", folder.Root().c_str(), 1);
+        ::execl(TARNWICK_DESKTOP_EXE, TARNWICK_DESKTOP_EXE, data.c_str(), "--choose-layer", "wells",
+                "--export-to", target.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 40000 && Temporaries().empty(); ++i) {
+        ::usleep(500);
+    }
+    EXPECT_EQ(Temporaries().size(), 1u) << "the temporary file never showed";
+    ::kill(pid, GetParam());
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(raw)) << "exited with " << WEXITSTATUS(raw);
+    EXPECT_EQ(WTERMSIG(raw), GetParam());
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's earlier file");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedExport, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param) {
+                             return std::string(param.param == SIGINT    ? "Sigint"
+                                                : param.param == SIGTERM ? "Sigterm"
+                                                                         : "Sighup");
+                         });
 
 } // namespace
 } // namespace tarnwick::desktop
