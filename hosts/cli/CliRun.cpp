@@ -344,8 +344,9 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
         rows = RowCount{};
         services.progress->StartLayer(before);
         const std::string& output = workbook ? options.output : targets[i];
-        if (ClickExport(platform, dialog, output, err) != Outcome::Done) {
-            if (workbook) {
+        const Outcome outcome = ClickExport(platform, dialog, output, err);
+        if (outcome != Outcome::Done) {
+            if (workbook && outcome == Outcome::Reported) {
                 err << "tarnwick2xl: '" << options.output
                     << "' was not written: the workbook is saved only with every layer in it\n";
             } else if (i > 0) {

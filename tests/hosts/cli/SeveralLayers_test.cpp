@@ -333,6 +333,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   2,
                                   "--where 'area_ha > 1' is refused on 'roads': "}));
 
+// An existing workbook is replaced only with --force, and then by one holding every layer.
+TEST_F(SeveralLayers, AnExistingWorkbookIsKeptWithoutForce) {
+    const std::string out = Path("out.xlsx");
+    WriteFile(out, "kept\n");
+    const Outcome kept = Run({parcels, roads, wells, "-o", out, "--all-layers"});
+    ASSERT_TRUE(EndedWith(kept, {1})) << Describe(kept);
+    EXPECT_EQ(kept.err, "tarnwick2xl: '" + out + "' exists; add --force to overwrite it\n");
+    EXPECT_EQ(ReadFile(out), "kept\n");
+    EXPECT_EQ(FilesNamed("out"), std::vector<std::string>{"out.xlsx"});
+
+    const Outcome replaced = Run({parcels, roads, wells, "-o", out, "--all-layers", "--force"});
+    ASSERT_TRUE(EndedWith(replaced, {0})) << Describe(replaced);
+    EXPECT_EQ(Sheets(out, nullptr).size(), 3u);
+}
+
 // A layer's file that would be an input dataset is refused, as the output itself is; and
 // standard output cannot stand beside itself.
 TEST_F(SeveralLayers, RefusesAFileThatIsAnInputOrBesideStandardOutput) {
