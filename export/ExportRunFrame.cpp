@@ -125,16 +125,6 @@ int64_t FeatureSourceCount(FrmExportDialog& dialog) {
 
 namespace {
 
-// A feature's shape in the views its layer kind needs.
-struct PreparedShape {
-    std::shared_ptr<IGeometry> shape;
-    bool singlePoint = false;
-    std::shared_ptr<IPoint> point;
-    std::shared_ptr<ICurve> curve;
-    std::shared_ptr<IArea> area;
-    std::shared_ptr<IPointCollection> vertices;
-};
-
 const std::shared_ptr<ISpatialReference>& MapReference(const ExportPlan& plan) {
     if (!plan.focusMapSet) {
         Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
@@ -142,59 +132,87 @@ const std::shared_ptr<ISpatialReference>& MapReference(const ExportPlan& plan) {
     return plan.mapReference;
 }
 
-PreparedShape ProjectedShape(IFeature& feature, const ExportPlan& plan) {
-    PreparedShape prepared;
-    prepared.shape = feature.Shape();
-    IGeometry& shape = Required(prepared.shape);
+// The view of the record's shape as T, taken once for each shape object.
+template <class T>
+T* RequiredShapeView(FeatureRecord& record, T* FeatureRecord::ShapeViews::*view) {
+    T*& taken = record.views.*view;
+    if (taken == nullptr) {
+        taken = dynamic_cast<T*>(record.shape.get());
+        if (taken == nullptr) {
+            Raise(errors::kTypeMismatch, identity::kLibraryTitle,
+                  std::string(errors::kTypeMismatchText) +
+                      ": the feature's shape does not fit the chosen layer kind.");
+        }
+    }
+    return taken;
+}
+
+// Puts the feature's shape into the record, projected into the map's reference, with the views
+// its layer kind needs.
+void ProjectShape(IFeature& feature, const ExportPlan& plan, FeatureRecord& record) {
+    using Views = FeatureRecord::ShapeViews;
+    const bool sameObject = feature.ShapeInto(record.shape);
+    IGeometry& shape = Required(record.shape);
+    if (!sameObject || record.views.of != &shape) {
+        record.views = Views{};
+        record.views.of = &shape;
+    }
+    record.singlePoint = false;
     switch (plan.kind) {
     case LayerKind::Point:
         if (shape.GeometryType() == geometry_type::kPoint) {
-            prepared.singlePoint = true;
-            prepared.point = RequiredView<IPoint>(prepared.shape);
-            prepared.point->Project(MapReference(plan));
+            record.singlePoint = true;
+            RequiredShapeView(record, &Views::point)->Project(MapReference(plan));
         } else {
-            auto multipoint = RequiredView<IMultipoint>(prepared.shape);
-            multipoint->Project(MapReference(plan));
-            prepared.vertices = RequiredView<IPointCollection>(multipoint);
+            RequiredShapeView(record, &Views::multipoint)->Project(MapReference(plan));
+            RequiredShapeView(record, &Views::vertices);
         }
         break;
     case LayerKind::Polyline:
     case LayerKind::Polygon:
-        prepared.curve = RequiredView<ICurve>(prepared.shape);
-        prepared.curve->Project(MapReference(plan));
-        shape.Project(MapReference(plan));
+        RequiredShapeView(record, &Views::curve)->Project(MapReference(plan));
         if (plan.kind == LayerKind::Polygon) {
-            prepared.area = RequiredView<IArea>(prepared.shape);
+            RequiredShapeView(record, &Views::area);
         }
-        prepared.vertices = RequiredView<IPointCollection>(prepared.shape);
+        RequiredShapeView(record, &Views::vertices);
         break;
     }
-    return prepared;
 }
 
-PreparedShape PrepareShape(IFeature& feature, const ExportPlan& plan,
-                           const FieldValue& identifier) {
+void PrepareShape(IFeature& feature, const ExportPlan& plan, FeatureRecord& record) {
     try {
-        return ProjectedShape(feature, plan);
+        ProjectShape(feature, plan, record);
     } catch (const Error& error) {
         if (error.Number() != errors::kProjectionError) {
             throw;
         }
         // The shape does not know whose it is; the user knows the feature by its identifier.
         Raise(error.Number(), error.Source(),
-              "Feature with ID '" + ValueText(identifier, plan.settings) + "' of layer '" +
+              "Feature with ID '" + ValueText(record.identifier, plan.settings) + "' of layer '" +
                   plan.layerName + "': " + error.Description());
     }
 }
 
+// A view the shape may or may not have, asked for once for each shape object.
+template <class T>
+T* OptionalShapeView(FeatureRecord& record, bool FeatureRecord::ShapeViews::*asked,
+                     T* FeatureRecord::ShapeViews::*view) {
+    if (!(record.views.*asked)) {
+        record.views.*asked = true;
+        record.views.*view = dynamic_cast<T*>(record.shape.get());
+    }
+    return record.views.*view;
+}
+
 // Part, ring and number of each vertex: a single point is vertex 0 of ring 0 of part 0, each
 // point of a multipoint a part of its own, each path of a polyline a part with ring 0.
-void PlaceVertices(const PreparedShape& shape, FeatureRecord& record) {
+void PlaceVertices(FeatureRecord& record) {
     record.places.assign(record.vertices.size(), FeatureRecord::Place{});
-    if (shape.singlePoint) {
+    if (record.singlePoint) {
         return;
     }
-    const auto parts = QueryInterface<IShapeParts>(shape.shape);
+    IShapeParts* parts = OptionalShapeView(record, &FeatureRecord::ShapeViews::partsAsked,
+                                           &FeatureRecord::ShapeViews::parts);
     const std::vector<int32_t> none;
     const std::vector<int32_t>& ringStarts = parts ? parts->RingStarts() : none;
     const std::vector<int32_t>& partStarts = parts ? parts->PartStarts() : none;
@@ -338,22 +356,22 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
         Raise(errors::kInvalidUseOfNull, identity::kLibraryTitle, errors::kInvalidUseOfNullText);
     }
 
-    const PreparedShape shape = PrepareShape(feature, plan, record.identifier);
-    record.singlePoint = shape.singlePoint;
+    PrepareShape(feature, plan, record);
     record.shapePrepared = true;
-    if (const auto advice = QueryInterface<IProjectionAdvice>(shape.shape)) {
+    const FeatureRecord::ShapeViews& views = record.views;
+    if (IProjectionAdvice* advice = OptionalShapeView(
+            record, &FeatureRecord::ShapeViews::adviceAsked, &FeatureRecord::ShapeViews::advice)) {
         record.verticesOutsideAreaOfUse = advice->VerticesOutsideAreaOfUse();
     }
     if (plan.area && plan.kind == LayerKind::Polygon) {
-        record.area = plan.ellipsoidal ? plan.ellipsoid->Area(*shape.shape) : shape.area->Area();
+        record.area = plan.ellipsoidal ? plan.ellipsoid->Area(*record.shape) : views.area->Area();
     }
     if (plan.perimeter && plan.kind != LayerKind::Point) {
         record.perimeter =
-            plan.ellipsoidal ? plan.ellipsoid->Length(*shape.shape) : shape.curve->Length();
+            plan.ellipsoidal ? plan.ellipsoid->Length(*record.shape) : views.curve->Length();
     }
     if (plan.centroid && plan.kind == LayerKind::Polygon) {
-        const auto centroid = shape.area->Centroid();
-        record.centroid = PointZM{centroid->X(), centroid->Y(), 0, 0};
+        record.centroid = views.area->CentroidXY();
         if (plan.centroidLonLat) {
             record.centroidLonLat = plan.ellipsoid->LonLat(record.centroid);
         }
@@ -374,14 +392,14 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
 
     record.vertices.clear();
     if (plan.vertices) {
-        if (shape.singlePoint) {
-            IPoint& p = *shape.point;
+        if (record.singlePoint) {
+            IPoint& p = *views.point;
             record.vertices.push_back(PointZM{p.X(), p.Y(), p.Z(), p.M()});
         } else {
-            shape.vertices->AppendPoints(record.vertices);
+            views.vertices->AppendPoints(record.vertices);
         }
         if (plan.vertexIndex) {
-            PlaceVertices(shape, record);
+            PlaceVertices(record);
         }
     }
 }

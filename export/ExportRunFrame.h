@@ -76,6 +76,24 @@ struct FeatureRecord {
     size_t fieldsRead = 0;
     // Of the prepared shape: projected, but outside the map reference's area of use.
     int64_t verticesOutsideAreaOfUse = 0;
+
+    // What reading keeps from one feature to the next so that it makes no new objects: the
+    // shape, which the map model may fill again, and the views taken of that object, taken
+    // again only when the object is another.
+    struct ShapeViews {
+        const IGeometry* of = nullptr;
+        IPoint* point = nullptr;
+        IMultipoint* multipoint = nullptr;
+        ICurve* curve = nullptr;
+        IArea* area = nullptr;
+        IPointCollection* vertices = nullptr;
+        bool adviceAsked = false;
+        IProjectionAdvice* advice = nullptr;
+        bool partsAsked = false;
+        IShapeParts* parts = nullptr;
+    };
+    std::shared_ptr<IGeometry> shape;
+    ShapeViews views;
 };
 
 // After a feature is put out: tells the host what its reading found that it should know (see

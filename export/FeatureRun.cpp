@@ -17,14 +17,25 @@ namespace {
 // Small enough that a few batches per worker in flight stay within tens of megabytes even for
 // features of a hundred vertices, large enough that handing them over costs nothing to speak of.
 constexpr size_t kBatchFeatures = 256;
-constexpr int64_t kRangeFeatures = 256;
 constexpr size_t kBatchesPerWorker = 2;
+
+// A range is read with a statement of its own, whose preparing costs about as much as reading a
+// few dozen points: cheap features come in larger ranges. A range is one batch, so features
+// whose vertices make a line each keep to the batch size.
+int64_t RangeFeatures(const ExportPlan& plan) {
+    if (plan.kind == LayerKind::Point) {
+        return plan.vertices ? 1024 : 4096;
+    }
+    return plan.vertices ? 256 : 1024;
+}
 
 void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer) {
     FeatureRecord record;
     FeatureLines lines;
     int64_t done = 0;
-    for (auto feature = cursor.NextFeature(); feature; feature = cursor.NextFeature()) {
+    // The feature given back at each step, so that the map model may fill it again.
+    for (auto feature = cursor.NextFeature(); feature;
+         feature = cursor.NextFeatureReusing(std::move(feature))) {
         lines.Clear();
         try {
             ReadFeature(*feature, plan, record);
@@ -41,7 +52,9 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
 // Consecutive features: read by the calling thread (features) or by the worker (a range), then
 // made into records and lines by the worker.
 struct Batch {
+    // The first featureCount are this batch's; the objects stay for the next fill to reuse.
     std::vector<std::shared_ptr<IFeature>> features;
+    size_t featureCount = 0;
     int64_t range = -1;
     std::exception_ptr readFailure; // reading the feature after the last of features failed
 
@@ -53,7 +66,7 @@ struct Batch {
     bool finished = false;      // guarded by the pool's lock
 
     void Reset() {
-        features.clear();
+        featureCount = 0;
         range = -1;
         readFailure = nullptr;
         lineEnds.clear();
@@ -87,16 +100,15 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
         if (batch.range >= 0) {
             auto cursor = plan.ranges->SearchRange(batch.range);
             for (auto feature = cursor->NextFeature(); feature && !cancelled;
-                 feature = cursor->NextFeature()) {
+                 feature = cursor->NextFeatureReusing(std::move(feature))) {
                 one(*feature);
             }
         } else {
-            for (auto& feature : batch.features) {
+            for (size_t k = 0; k < batch.featureCount; ++k) {
                 if (cancelled) {
                     return;
                 }
-                one(*feature);
-                feature.reset();
+                one(*batch.features[k]);
             }
             if (batch.readFailure) {
                 std::rethrow_exception(batch.readFailure);
@@ -191,7 +203,7 @@ public:
     ParallelRun(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer)
         : cursor_(cursor), plan_(plan), writer_(writer),
           maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2) {
-        rangeCount_ = plan.ranges ? plan.ranges->RangeCount(kRangeFeatures) : 0;
+        rangeCount_ = plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan)) : 0;
     }
 
     void Run() {
@@ -231,19 +243,24 @@ private:
             return batch;
         }
         try {
-            while (batch->features.size() < kBatchFeatures) {
-                auto feature = cursor_.NextFeature();
-                if (!feature) {
+            while (batch->featureCount < kBatchFeatures) {
+                if (batch->features.size() == batch->featureCount) {
+                    batch->features.emplace_back();
+                }
+                // The batch came back through the workers' lock: no worker holds its features.
+                auto& slot = batch->features[batch->featureCount];
+                slot = cursor_.NextFeatureReusing(std::move(slot));
+                if (!slot) {
                     inputDone_ = true;
                     break;
                 }
-                batch->features.push_back(std::move(feature));
+                ++batch->featureCount;
             }
         } catch (...) {
             batch->readFailure = std::current_exception();
             inputDone_ = true;
         }
-        if (batch->features.empty() && !batch->readFailure) {
+        if (batch->featureCount == 0 && !batch->readFailure) {
             idle_.push_back(batch);
             return nullptr;
         }

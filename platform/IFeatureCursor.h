@@ -20,12 +20,24 @@ public:
     virtual FieldValue Value(int32_t index) = 0;
     // The feature's geometry, a new object the caller may change (projecting it changes no data).
     virtual std::shared_ptr<IGeometry> Shape() = 0;
+    // Puts the feature's geometry, as Shape gives it, into the slot. A map model may fill the
+    // object the slot holds again, when no one else holds it, rather than make a new one: it
+    // then says true, and views the caller took of that object still stand.
+    virtual bool ShapeInto(std::shared_ptr<IGeometry>& slot) {
+        slot = Shape();
+        return false;
+    }
 };
 
 class IFeatureCursor : public virtual IUnknown {
 public:
     // The next feature, or none at the end.
     virtual std::shared_ptr<IFeature> NextFeature() = 0;
+    // The same, where a map model may fill the caller's previous feature again, when no one
+    // else holds it, rather than make a new one.
+    virtual std::shared_ptr<IFeature> NextFeatureReusing(std::shared_ptr<IFeature> /*previous*/) {
+        return NextFeature();
+    }
 };
 
 // A generic row cursor, as a selection set hands back; feature cursors answer to IFeatureCursor.

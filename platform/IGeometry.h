@@ -98,6 +98,11 @@ public:
     virtual double Area() = 0;
     // The centre of gravity of the area.
     virtual std::shared_ptr<IPoint> Centroid() = 0;
+    // Its X and Y, Z and M 0, without a point object.
+    virtual PointZM CentroidXY() {
+        const auto centroid = Centroid();
+        return PointZM{centroid->X(), centroid->Y(), 0, 0};
+    }
 };
 
 class IPolyline : public virtual ICurve {};

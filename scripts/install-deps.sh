@@ -10,6 +10,7 @@ light=(
     build-essential cmake pkg-config          # compiler and build
     libproj-dev proj-data                     # projection
     libgdal-dev                               # GIS data
+    libsqlite3-dev                            # SQLite under PROJ and GeoPackages, set up once
     zlib1g-dev                                # deflate, for .xlsx workbooks and their read-back
 )
 # The three packages: the desktop host and the plug-in, the man page, the packaging tools.

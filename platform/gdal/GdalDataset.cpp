@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalErrorCollector.h"
+#include "platform/geometry/SqliteMemoryCount.h"
 
 #include <filesystem>
 #include <gdal_priv.h>
@@ -25,6 +26,7 @@ DatasetPtr Adopt(GDALDataset* dataset) {
 DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
     static std::once_flag registered;
     std::call_once(registered, [] {
+        geometry::StopSqliteMemoryCount();
         // Reading a .gz archive out of order makes GDAL leave a .properties file beside it:
         // reading a dataset must change nothing in the user's folders.
         if (CPLGetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", nullptr) == nullptr) {

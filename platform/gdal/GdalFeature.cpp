@@ -17,6 +17,15 @@ GdalFeature::GdalFeature(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr d
                          OgrFeaturePtr feature)
     : info_(std::move(info)), dataset_(std::move(dataset)), feature_(std::move(feature)) {}
 
+void GdalFeature::Refill(OgrFeaturePtr feature, const DatasetPtr& dataset) {
+    // The old feature refers to its handle's layer definition: gone before the handle may be.
+    feature_.reset();
+    if (dataset_ != dataset) {
+        dataset_ = dataset;
+    }
+    feature_ = std::move(feature);
+}
+
 int64_t GdalFeature::Fid() const {
     return feature_->GetFID();
 }
@@ -69,6 +78,11 @@ FieldValue GdalFeature::Value(int32_t index) {
 std::shared_ptr<IGeometry> GdalFeature::Shape() {
     return ShapeFromOgr(feature_->GetGeometryRef(), info_->shapeType, info_->spatialReference,
                         [this] { return Describe(); });
+}
+
+bool GdalFeature::ShapeInto(std::shared_ptr<IGeometry>& slot) {
+    return ShapeFromOgrInto(slot, feature_->GetGeometryRef(), info_->shapeType,
+                            info_->spatialReference, [this] { return Describe(); });
 }
 
 } // namespace tarnwick::gdal

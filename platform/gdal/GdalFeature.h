@@ -1,6 +1,6 @@
 #pragma once
 // One feature read from an OGR layer. Values come straight from OGR's field storage; the shape is
-// made anew at each call.
+// made anew at each call, or filled again in the caller's slot.
 
 #include "platform/IFeatureCursor.h"
 #include "platform/gdal/GdalDataset.h"
@@ -30,8 +30,14 @@ public:
     FieldValue Value(int32_t index) override;
     // Raises kMapDataError for a geometry the map has no shape for.
     std::shared_ptr<IGeometry> Shape() override;
+    bool ShapeInto(std::shared_ptr<IGeometry>& slot) override;
 
     int64_t Fid() const;
+
+    // Whether Refill may take a feature of the layer: when no one else holds this one.
+    bool RefillableWith(const GdalLayerInfo& info) const { return info_.get() == &info; }
+    // This object becomes the next feature read from the layer, on that dataset handle.
+    void Refill(OgrFeaturePtr feature, const DatasetPtr& dataset);
 
 private:
     std::string Describe() const;

@@ -6,6 +6,7 @@
 #include "platform/gdal/GdalFeature.h"
 
 #include <ogrsf_frmts.h>
+#include <typeinfo>
 
 namespace tarnwick::gdal {
 
@@ -50,6 +51,11 @@ void GdalFeatureCursor::CheckGeometryTextWasRead(const OGRFeature& feature) {
 }
 
 std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
+    return NextFeatureReusing(nullptr);
+}
+
+std::shared_ptr<IFeature>
+GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
     if (!lease_) {
         return nullptr;
     }
@@ -75,6 +81,14 @@ std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
     ++delivered_;
     started_ = true;
     lastFid_ = feature->GetFID();
+    // The exact type, then the object itself: no cast through the hierarchy for every feature.
+    if (previous && previous.use_count() == 1 && typeid(*previous) == typeid(GdalFeature)) {
+        auto* reused = static_cast<GdalFeature*>(previous.get());
+        if (reused->RefillableWith(*info_)) {
+            reused->Refill(std::move(feature), lease_.Dataset());
+            return previous;
+        }
+    }
     return std::make_shared<GdalFeature>(info_, lease_.Dataset(), std::move(feature));
 }
 

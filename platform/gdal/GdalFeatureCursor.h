@@ -23,6 +23,8 @@ public:
     // before the count of an unfiltered layer whose counts are stable, and a CSV row whose
     // geometry text cannot be read.
     std::shared_ptr<IFeature> NextFeature() override;
+    // Fills the previous feature again when it is one of this layer's that no one else holds.
+    std::shared_ptr<IFeature> NextFeatureReusing(std::shared_ptr<IFeature> previous) override;
 
 private:
     void CheckNothingWasSkipped();

@@ -61,20 +61,31 @@ PointZM PointOf(const OGRPoint& point) {
                    point.IsMeasured() ? point.getM() : kNaN};
 }
 
-std::shared_ptr<IGeometry> Linear(const OGRGeometry& geometry, int32_t layerShapeType,
-                                  const std::shared_ptr<ISpatialReference>& sr,
-                                  const Describe& describeFeature) {
+// Each thread's vertices on their way into a shape: a refilled shape gives back the room of the
+// vertices it held, so that reading allocates nothing once warmed up.
+geometry::VertexBuffer& Scratch() {
+    thread_local geometry::VertexBuffer buffer;
+    buffer.points.clear();
+    buffer.ringStarts.clear();
+    buffer.partStarts.clear();
+    return buffer;
+}
+
+bool Linear(std::shared_ptr<IGeometry>& slot, const OGRGeometry& geometry, int32_t layerShapeType,
+            const std::shared_ptr<ISpatialReference>& sr, const Describe& describeFeature) {
     const geometry::Dimensions d{geometry.Is3D() != FALSE, geometry.IsMeasured() != FALSE};
-    geometry::VertexBuffer buffer;
     switch (wkbFlatten(geometry.getGeometryType())) {
     case wkbPoint: {
         const PointZM p = PointOf(*geometry.toPoint());
         if (layerShapeType == geometry_type::kMultipoint) {
-            return geometry::MakeMultipoint({p}, d, sr);
+            geometry::VertexBuffer& buffer = Scratch();
+            buffer.points.push_back(p);
+            return geometry::RemakeShape(slot, geometry_type::kMultipoint, buffer, d, sr);
         }
-        return geometry::MakePoint(p, d, sr);
+        return geometry::RemakePoint(slot, p, d, sr);
     }
     case wkbMultiPoint: {
+        geometry::VertexBuffer& buffer = Scratch();
         const OGRMultiPoint& multipoint = *geometry.toMultiPoint();
         buffer.points.reserve(static_cast<size_t>(multipoint.getNumGeometries()));
         for (const OGRPoint* point : multipoint) {
@@ -82,25 +93,33 @@ std::shared_ptr<IGeometry> Linear(const OGRGeometry& geometry, int32_t layerShap
                 buffer.points.push_back(PointOf(*point));
             }
         }
-        return geometry::MakeShape(geometry_type::kMultipoint, std::move(buffer), d, sr);
+        return geometry::RemakeShape(slot, geometry_type::kMultipoint, buffer, d, sr);
     }
     case wkbLineString:
-    case wkbLinearRing:
+    case wkbLinearRing: {
+        geometry::VertexBuffer& buffer = Scratch();
         AppendCurve(*geometry.toSimpleCurve(), d, buffer);
-        return geometry::MakeShape(geometry_type::kPolyline, std::move(buffer), d, sr);
-    case wkbMultiLineString:
+        return geometry::RemakeShape(slot, geometry_type::kPolyline, buffer, d, sr);
+    }
+    case wkbMultiLineString: {
+        geometry::VertexBuffer& buffer = Scratch();
         for (const OGRLineString* line : *geometry.toMultiLineString()) {
             AppendCurve(*line, d, buffer);
         }
-        return geometry::MakeShape(geometry_type::kPolyline, std::move(buffer), d, sr);
-    case wkbPolygon:
+        return geometry::RemakeShape(slot, geometry_type::kPolyline, buffer, d, sr);
+    }
+    case wkbPolygon: {
+        geometry::VertexBuffer& buffer = Scratch();
         AppendPolygon(*geometry.toPolygon(), d, buffer);
-        return geometry::MakeShape(geometry_type::kPolygon, std::move(buffer), d, sr);
-    case wkbMultiPolygon:
+        return geometry::RemakeShape(slot, geometry_type::kPolygon, buffer, d, sr);
+    }
+    case wkbMultiPolygon: {
+        geometry::VertexBuffer& buffer = Scratch();
         for (const OGRPolygon* polygon : *geometry.toMultiPolygon()) {
             AppendPolygon(*polygon, d, buffer);
         }
-        return geometry::MakeShape(geometry_type::kPolygon, std::move(buffer), d, sr);
+        return geometry::RemakeShape(slot, geometry_type::kPolygon, buffer, d, sr);
+    }
     default:
         RaiseNoShape(std::string("its geometry is a ") + geometry.getGeometryName(),
                      describeFeature);
@@ -109,9 +128,9 @@ std::shared_ptr<IGeometry> Linear(const OGRGeometry& geometry, int32_t layerShap
 
 } // namespace
 
-std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t layerShapeType,
-                                        const std::shared_ptr<ISpatialReference>& sr,
-                                        const Describe& describeFeature) {
+bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geometry,
+                      int32_t layerShapeType, const std::shared_ptr<ISpatialReference>& sr,
+                      const Describe& describeFeature) {
     if (geometry == nullptr || geometry->IsEmpty()) {
         int32_t kind =
             geometry == nullptr ? geometry_type::kNull : ShapeTypeOf(geometry->getGeometryType());
@@ -124,7 +143,8 @@ std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t lay
                                                    geometry->getGeometryName(),
                          describeFeature);
         }
-        return geometry::MakeEmpty(kind, sr);
+        slot = geometry::MakeEmpty(kind, sr);
+        return false;
     }
     if (geometry->hasCurveGeometry()) {
         GdalErrorCollector errors;
@@ -133,9 +153,17 @@ std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t lay
             Raise(errors::kMapDataError, kGdalSource,
                   "Cannot linearise the curves of " + describeFeature() + ": " + errors.Message());
         }
-        return Linear(*linear, layerShapeType, sr, describeFeature);
+        return Linear(slot, *linear, layerShapeType, sr, describeFeature);
     }
-    return Linear(*geometry, layerShapeType, sr, describeFeature);
+    return Linear(slot, *geometry, layerShapeType, sr, describeFeature);
+}
+
+std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t layerShapeType,
+                                        const std::shared_ptr<ISpatialReference>& sr,
+                                        const Describe& describeFeature) {
+    std::shared_ptr<IGeometry> shape;
+    ShapeFromOgrInto(shape, geometry, layerShapeType, sr, describeFeature);
+    return shape;
 }
 
 } // namespace tarnwick::gdal

@@ -1,6 +1,6 @@
 #pragma once
-// Turns an OGR geometry into the map's shape, a new object each time so that projecting it
-// changes nothing stored. Curves are linearised; vertices carry Z and M as the data does.
+// Turns an OGR geometry into the map's shape, an object of its own so that projecting it changes
+// nothing stored. Curves are linearised; vertices carry Z and M as the data does.
 
 #include "platform/IGeometry.h"
 
@@ -20,5 +20,10 @@ namespace tarnwick::gdal {
 std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t layerShapeType,
                                         const std::shared_ptr<ISpatialReference>& sr,
                                         const std::function<std::string()>& describeFeature);
+// The same into the slot; true when the shape the slot held was filled again (see
+// geometry::RemakeShape), false when the slot holds a new one.
+bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geometry,
+                      int32_t layerShapeType, const std::shared_ptr<ISpatialReference>& sr,
+                      const std::function<std::string()>& describeFeature);
 
 } // namespace tarnwick::gdal

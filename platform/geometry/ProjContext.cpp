@@ -1,5 +1,7 @@
 #include "platform/geometry/ProjContext.h"
 
+#include "platform/geometry/SqliteMemoryCount.h"
+
 #include <memory>
 
 namespace tarnwick::geometry {
@@ -9,7 +11,7 @@ ProjContext& ProjContext::ForThisThread() {
     return context;
 }
 
-ProjContext::ProjContext() : context_(proj_context_create()) {
+ProjContext::ProjContext() : context_((StopSqliteMemoryCount(), proj_context_create())) {
     // Keep PROJ's messages for our errors instead of letting it print them.
     proj_log_func(context_, this, &ProjContext::Log);
     proj_log_level(context_, PJ_LOG_ERROR);

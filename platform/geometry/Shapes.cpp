@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace tarnwick::geometry {
@@ -31,19 +32,55 @@ bool Closed(const PointZM& first, const PointZM& last) {
     return first.X == last.X && first.Y == last.Y;
 }
 
+// The reference a shape's vertices stand in: the one they were read in, or the last one they
+// were projected into. Both are kept, so that a shape filled again for the next feature of a
+// layer changes no reference count that the threads reading that layer all share.
+class ShapeReference {
+public:
+    explicit ShapeReference(std::shared_ptr<ISpatialReference> read) : read_(std::move(read)) {}
+
+    const std::shared_ptr<ISpatialReference>& Current() const {
+        return projected_ ? projectedTo_ : read_;
+    }
+    void ProjectedTo(const std::shared_ptr<ISpatialReference>& target) {
+        if (projectedTo_ != target) {
+            projectedTo_ = target;
+        }
+        projected_ = true;
+    }
+    void ReadIn(const std::shared_ptr<ISpatialReference>& read) {
+        if (read_ != read) {
+            read_ = read;
+        }
+        projected_ = false;
+    }
+
+private:
+    std::shared_ptr<ISpatialReference> read_;
+    std::shared_ptr<ISpatialReference> projectedTo_;
+    bool projected_ = false;
+};
+
 class PointShape final : public IPoint, public IProjectionAdvice {
 public:
     PointShape(PointZM p, Dimensions d, std::shared_ptr<ISpatialReference> sr)
         : point_(p), dimensions_(d), reference_(std::move(sr)) {}
 
+    void Refill(PointZM p, Dimensions d, const std::shared_ptr<ISpatialReference>& sr) {
+        point_ = p;
+        dimensions_ = d;
+        reference_.ReadIn(sr);
+        outsideAreaOfUse_ = 0;
+    }
+
     int32_t GeometryType() override { return geometry_type::kPoint; }
     bool IsEmpty() override { return std::isnan(point_.X) || std::isnan(point_.Y); }
-    std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_; }
+    std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_.Current(); }
     void Project(const std::shared_ptr<ISpatialReference>& target) override {
         size_t outside = 0;
-        if (ProjectVertices(&point_, IsEmpty() ? 0 : 1, dimensions_.z, reference_, target,
+        if (ProjectVertices(&point_, IsEmpty() ? 0 : 1, dimensions_.z, reference_.Current(), target,
                             &outside)) {
-            reference_ = target;
+            reference_.ProjectedTo(target);
             outsideAreaOfUse_ += static_cast<int64_t>(outside);
         }
     }
@@ -58,7 +95,7 @@ public:
 private:
     PointZM point_;
     Dimensions dimensions_;
-    std::shared_ptr<ISpatialReference> reference_;
+    ShapeReference reference_;
     int64_t outsideAreaOfUse_ = 0;
 };
 
@@ -74,14 +111,26 @@ public:
                 std::shared_ptr<ISpatialReference> sr)
         : vertices_(std::move(vertices)), dimensions_(d), reference_(std::move(sr)), type_(type) {}
 
+    // Takes the buffer's vertices and gives it the room of the ones it held, emptied.
+    void Refill(VertexBuffer& vertices, Dimensions d,
+                const std::shared_ptr<ISpatialReference>& sr) {
+        std::swap(vertices_, vertices);
+        vertices.points.clear();
+        vertices.ringStarts.clear();
+        vertices.partStarts.clear();
+        dimensions_ = d;
+        reference_.ReadIn(sr);
+        outsideAreaOfUse_ = 0;
+    }
+
     int32_t GeometryType() override { return type_; }
     bool IsEmpty() override { return vertices_.points.empty(); }
-    std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_; }
+    std::shared_ptr<ISpatialReference> SpatialReference() override { return reference_.Current(); }
     void Project(const std::shared_ptr<ISpatialReference>& target) override {
         size_t outside = 0;
         if (ProjectVertices(vertices_.points.data(), vertices_.points.size(), dimensions_.z,
-                            reference_, target, &outside)) {
-            reference_ = target;
+                            reference_.Current(), target, &outside)) {
+            reference_.ProjectedTo(target);
             outsideAreaOfUse_ += static_cast<int64_t>(outside);
         }
     }
@@ -110,7 +159,7 @@ public:
 protected:
     VertexBuffer vertices_;
     Dimensions dimensions_;
-    std::shared_ptr<ISpatialReference> reference_;
+    ShapeReference reference_;
     int32_t type_;
     int64_t outsideAreaOfUse_ = 0;
 };
@@ -132,7 +181,12 @@ public:
     double Length() override { return TotalLength(vertices_); }
     double Area() override { return PolygonArea(vertices_); }
     std::shared_ptr<IPoint> Centroid() override {
-        return std::make_shared<PointShape>(PolygonCentroid(vertices_), Dimensions{}, reference_);
+        return std::make_shared<PointShape>(PolygonCentroid(vertices_), Dimensions{},
+                                            reference_.Current());
+    }
+    PointZM CentroidXY() override {
+        const PointZM centroid = PolygonCentroid(vertices_);
+        return PointZM{centroid.X, centroid.Y, 0, 0};
     }
 };
 
@@ -256,6 +310,25 @@ std::shared_ptr<IGeometry> Build(int32_t type, VertexBuffer v, Dimensions d,
 // An empty buffer has no rings at all, so that measures and counts see nothing.
 VertexBuffer EmptyBuffer() {
     return VertexBuffer{};
+}
+
+// The slot's shape as that class, when it is exactly one and the slot holds it alone. The
+// most-derived address and the exact type are all it takes: no cast through the hierarchy.
+template <class Shape> Shape* Refillable(const std::shared_ptr<IGeometry>& slot) {
+    if (!slot || slot.use_count() != 1 || typeid(*slot) != typeid(Shape)) {
+        return nullptr;
+    }
+    return static_cast<Shape*>(dynamic_cast<void*>(slot.get()));
+}
+
+template <class Shape>
+bool RefillAs(std::shared_ptr<IGeometry>& slot, VertexBuffer& vertices, Dimensions d,
+              const std::shared_ptr<ISpatialReference>& sr) {
+    if (Shape* shape = Refillable<Shape>(slot)) {
+        shape->Refill(vertices, d, sr);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -382,6 +455,48 @@ std::shared_ptr<IGeometry> MakeEmpty(int32_t geometryType, std::shared_ptr<ISpat
         return MakePoint(PointZM{kNaN, kNaN, kNaN, kNaN}, Dimensions{}, std::move(sr));
     }
     return Build(geometryType, EmptyBuffer(), Dimensions{}, std::move(sr));
+}
+
+bool RemakePoint(std::shared_ptr<IGeometry>& slot, PointZM p, Dimensions d,
+                 const std::shared_ptr<ISpatialReference>& sr) {
+    if (PointShape* point = Refillable<PointShape>(slot)) {
+        point->Refill(p, d, sr);
+        return true;
+    }
+    slot = MakePoint(p, d, sr);
+    return false;
+}
+
+bool RemakeShape(std::shared_ptr<IGeometry>& slot, int32_t geometryType, VertexBuffer& vertices,
+                 Dimensions d, const std::shared_ptr<ISpatialReference>& sr) {
+    bool refilled = false;
+    switch (geometryType) {
+    case geometry_type::kPoint: {
+        const PointZM p =
+            vertices.points.empty() ? PointZM{kNaN, kNaN, kNaN, kNaN} : vertices.points.front();
+        vertices.points.clear();
+        return RemakePoint(slot, p, d, sr);
+    }
+    case geometry_type::kMultipoint:
+        Normalise(geometryType, vertices);
+        refilled = RefillAs<MultipointShape>(slot, vertices, d, sr);
+        break;
+    case geometry_type::kPolyline:
+        Normalise(geometryType, vertices);
+        refilled = RefillAs<PolylineShape>(slot, vertices, d, sr);
+        break;
+    case geometry_type::kPolygon:
+        Normalise(geometryType, vertices);
+        refilled = RefillAs<PolygonShape>(slot, vertices, d, sr);
+        break;
+    default:
+        break;
+    }
+    if (!refilled) {
+        slot = MakeShape(geometryType, std::move(vertices), d, sr);
+        vertices = VertexBuffer{};
+    }
+    return refilled;
 }
 
 } // namespace tarnwick::geometry

@@ -59,6 +59,14 @@ std::shared_ptr<IGeometry> MakePolygon(std::vector<PolygonPart> parts, Dimension
 // another geometry type or inconsistent starts.
 std::shared_ptr<IGeometry> MakeShape(int32_t geometryType, VertexBuffer vertices, Dimensions d,
                                      std::shared_ptr<ISpatialReference> sr);
+// As MakePoint and MakeShape, but into the slot; when the slot holds a shape made here of that
+// kind that no one else holds, that shape is filled again (true), the vertices' room swapped with
+// the buffer's, so that a reader that keeps both makes no new objects once warmed up. The buffer
+// is left empty either way.
+bool RemakePoint(std::shared_ptr<IGeometry>& slot, PointZM p, Dimensions d,
+                 const std::shared_ptr<ISpatialReference>& sr);
+bool RemakeShape(std::shared_ptr<IGeometry>& slot, int32_t geometryType, VertexBuffer& vertices,
+                 Dimensions d, const std::shared_ptr<ISpatialReference>& sr);
 // An empty point has NaN coordinates; the other kinds have no vertices.
 std::shared_ptr<IGeometry> MakeEmpty(int32_t geometryType, std::shared_ptr<ISpatialReference> sr);
 

@@ -1,6 +1,7 @@
 // End to end over a GeoPackage, which the workers read as ranges of feature IDs, each on its own
-// handle: any number of threads writes the bytes one thread writes, and a feature the map has no
-// shape for fails the run with the same report whatever the number of threads.
+// handle, or which one reader reads for them when a filter selects the features: any number of
+// threads writes the bytes one thread writes, and a feature the map has no shape for fails the
+// run with the same report whatever the number of threads.
 
 #include "tests/reliability/EndToEnd.h"
 
@@ -15,11 +16,12 @@ struct ParallelCase {
     const char* extension;
     bool vertices;
     bool failing;
+    bool oneReader = false; // a filter that selects every feature, read by the calling thread
 };
 
 void PrintTo(const ParallelCase& c, std::ostream* os) {
     *os << c.kind << "_" << c.extension << (c.vertices ? "_vertices" : "")
-        << (c.failing ? "_failing" : "");
+        << (c.failing ? "_failing" : "") << (c.oneReader ? "_oneReader" : "");
 }
 
 // Enough features for several ranges per worker; feature 701 is a collection when failing.
@@ -81,6 +83,9 @@ TEST_P(ParallelExport, AnyNumberOfThreadsWritesWhatOneThreadWrites) {
         if (c.vertices) {
             arguments.push_back("--vertices");
         }
+        if (c.oneReader) {
+            arguments.insert(arguments.end(), {"--where", "fid > 0"});
+        }
         Outcome outcome = Run(arguments);
         outcome.out = ReadFile(output);
         // The report names the output; the two runs write to two files.
@@ -117,6 +122,8 @@ std::vector<ParallelCase> Cases() {
     }
     cases.push_back({"Polygon", "txt", false, false});
     cases.push_back({"Polygon", "xml", false, true});
+    cases.push_back({"Polygon", "txt", true, false, true});
+    cases.push_back({"Point", "xml", false, true, true});
     return cases;
 }
 

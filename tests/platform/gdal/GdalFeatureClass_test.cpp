@@ -3,7 +3,9 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/gdal/GdalFeatureClass.h"
+#include "platform/geometry/SpatialReference.h"
 
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,56 @@ TEST_F(GdalFeatureClassTest, ReadsAllFeaturesInTheLayersOrder) {
     }
     EXPECT_EQ(fids, (std::vector<int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(cursor->NextFeature(), nullptr);
+}
+
+std::string XY(IGeometry& shape) {
+    std::vector<PointZM> points;
+    dynamic_cast<IPointCollection&>(shape).AppendPoints(points);
+    std::string text;
+    for (const auto& p : points) {
+        text += (text.empty() ? "" : ", ") + std::to_string(std::lround(p.X)) + " " +
+                std::to_string(std::lround(p.Y));
+    }
+    return text;
+}
+
+// A reader that gives back its feature and keeps its shape gets them filled again, as long as no
+// one else holds them; each then reads as the new feature, in the layer's reference again.
+TEST_F(GdalFeatureClassTest, FillsFeaturesAndShapesAgainOnlyWhenTheReaderHoldsThemAlone) {
+    const auto target = geometry::SpatialReference::FromDefinition("EPSG:3857");
+    auto cursor = featureClass_->Search(nullptr, false);
+    auto feature = cursor->NextFeature();
+    std::shared_ptr<IGeometry> shape;
+    EXPECT_FALSE(feature->ShapeInto(shape));
+    const auto layerReference = shape->SpatialReference();
+    shape->Project(target);
+    const IGeometry* shapeObject = shape.get();
+
+    const auto held = feature;
+    feature = cursor->NextFeatureReusing(std::move(feature));
+    EXPECT_NE(feature, held);
+    EXPECT_EQ(std::get<int32_t>(held->Value(1)), 1);
+    EXPECT_EQ(std::get<int32_t>(feature->Value(1)), 2);
+
+    EXPECT_TRUE(feature->ShapeInto(shape));
+    EXPECT_EQ(shape.get(), shapeObject);
+    EXPECT_EQ(shape->SpatialReference(), layerReference);
+    EXPECT_EQ(XY(*shape), "0 0, 0 2, 2 2, 2 0, 0 0");
+    shape->Project(target);
+    EXPECT_EQ(XY(*shape), "0 0, 0 222684, 222639 222684, 222639 0, 0 0");
+
+    const auto shapeHeld = shape;
+    EXPECT_FALSE(feature->ShapeInto(shape));
+    EXPECT_NE(shape, shapeHeld);
+    EXPECT_EQ(XY(*shapeHeld), "0 0, 0 222684, 222639 222684, 222639 0, 0 0");
+
+    const IFeature* featureObject = feature.get();
+    feature = cursor->NextFeatureReusing(std::move(feature));
+    EXPECT_EQ(feature.get(), featureObject);
+    EXPECT_EQ(std::get<int32_t>(feature->Value(1)), 3);
+    EXPECT_TRUE(feature->ShapeInto(shape));
+    EXPECT_EQ(XY(*shape), "0 0, 0 3, 3 3, 3 0, 0 0");
+    EXPECT_EQ(cursor->NextFeatureReusing(cursor->NextFeatureReusing(std::move(feature))), nullptr);
 }
 
 TEST_F(GdalFeatureClassTest, NamesTheShapefilesObjectIdFieldFid) {
