@@ -4,8 +4,10 @@
 #
 #   bench/postgis.sh DATA HOST FLOOR WORK
 #
-# Prints a table; exits with the number of runs that missed a target (1.1 times the floor, peak
-# memory the same at 100,000 and 1,000,000 points within 10 per cent).
+# Prints a table; exits with the number of runs that missed a target (1.1 times the floor on the
+# host's default threads, peak memory the same at 100,000 and 1,000,000 points within 10 per
+# cent). The host on one thread is shown beside it: tables with a key are read in ranges on
+# several connections at once, so the default run and the one-thread run part ways.
 set -euo pipefail
 data="$1" host="$2" floor="$3" work="$4"
 
@@ -45,36 +47,43 @@ measure() {
 }
 
 echo
-echo "per-feature text from PostGIS (the same layers, loaded with ogr2ogr) against the floor reading the same table:"
-row='%-14s %8s %8s %8s %8s %9s %9s %-6s %s\n'
-printf "$row" table features "wall s" "peak MiB" "floor s" "vs floor" "floor MiB" bytes targets
+echo "per-feature text from PostGIS (the same layers, loaded with ogr2ogr) against the floor reading the same table,"
+echo "the host on its default threads and on one; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg):"
+row='%-14s %8s %8s %8s %8s %9s %8s %8s %9s %-6s %s\n'
+printf "$row" table features "wall s" "peak MiB" "floor s" "vs floor" "1 thr s" "vs floor" \
+    "floor MiB" bytes targets
 misses=0
 declare -A peaks
 for table in points_tenth points polygons lines; do
     features=$("$bin/psql" -X -qAt -h "$cluster" -p "$port" -U postgres -d bench -c "SELECT count(*) FROM $table")
-    # The text is read twice, alternating with the floor, and the better of each kept: the
-    # machine is shared.
-    best="" bestFloor="" hostPeak="" floorPeak="" failed=""
+    # Each is read twice, alternating, and the better of each kept: the machine is shared.
+    best="" bestOne="" bestFloor="" hostPeak="" floorPeak="" failed="" bytes=same
+    args=(--srs EPSG:3857 --area --perimeter --centroid --all-fields -q --force)
     for round in 1 2; do
-        measure "$host" "$connection tables=$table" -o "$work/host.txt" --srs EPSG:3857 \
-            --area --perimeter --centroid --all-fields -q --force
+        measure "$host" "$connection tables=$table" -o "$work/host.txt" "${args[@]}"
         [ "$status" = 0 ] || failed="exit $status: $(head -c 200 "$work/stderr")"
         [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }' && best=$wall
         hostPeak=$peak
         measure "$floor" "$connection tables=$table" "$table" txt features "$work/floor.txt"
         [ -z "$bestFloor" ] || awk -v a="$wall" -v b="$bestFloor" 'BEGIN { exit !(a < b) }' && bestFloor=$wall
         floorPeak=$peak
+        measure "$host" "$connection tables=$table" -o "$work/one.txt" "${args[@]}" --threads 1
+        [ "$status" = 0 ] || failed="exit $status: $(head -c 200 "$work/stderr")"
+        [ -z "$bestOne" ] || awk -v a="$wall" -v b="$bestOne" 'BEGIN { exit !(a < b) }' && bestOne=$wall
+        cmp -s "$work/host.txt" "$work/floor.txt" && cmp -s "$work/one.txt" "$work/floor.txt" ||
+            bytes=DIFFER
     done
     peaks[$table]=$hostPeak
-    cmp -s "$work/host.txt" "$work/floor.txt" && bytes=same || bytes=DIFFER
     versus=$(awk -v a="$best" -v b="$bestFloor" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    versusOne=$(awk -v a="$bestOne" -v b="$bestFloor" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     note=ok
     [ "$bytes" = same ] || note="not the floor's bytes"
     awk -v r="$versus" 'BEGIN { exit !(r <= 1.1) }' || note="over 1.1x floor"
     [ -z "$failed" ] || note="$failed"
     [ "$note" = ok ] || misses=$((misses + 1))
-    printf "$row" "$table" "$features" "$best" "$hostPeak" "$bestFloor" "${versus}x" "$floorPeak" "$bytes" "$note"
-    rm -f "$work/host.txt" "$work/floor.txt"
+    printf "$row" "$table" "$features" "$best" "$hostPeak" "$bestFloor" "${versus}x" "$bestOne" \
+        "${versusOne}x" "$floorPeak" "$bytes" "$note"
+    rm -f "$work/host.txt" "$work/one.txt" "$work/floor.txt"
 done
 flat=$(awk -v a="${peaks[points]}" -v b="${peaks[points_tenth]}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 verdict=ok

@@ -9,6 +9,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -128,6 +129,44 @@ TEST_F(Postgis, TableReadOnSeveralThreadsEqualsOneWalk) {
             << table;
     }
     Db().Sql("DROP TABLE survey.many; DROP TABLE survey.keyed");
+}
+
+TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommits) {
+    Db().Sql("CREATE TABLE survey.edited AS SELECT row_number() OVER () AS n, p.code, p.geom"
+             " FROM parcels p, generate_series(1, 400) g;"
+             "ALTER TABLE survey.edited ADD PRIMARY KEY (n);"
+             "ALTER TABLE survey.edited OWNER TO analyst; ANALYZE survey.edited");
+    const std::string source = Db().Connection("tables=survey.edited");
+    const std::vector<std::string> options = {"--all-fields", "--threads"};
+    std::vector<std::string> walk = options;
+    walk.push_back("1");
+    std::vector<std::string> parallel = options;
+    parallel.push_back("4");
+    const std::string before = ReadFile(Exported(source, "before.txt", walk));
+    // Another session moves every row to new blocks and commits as soon as the export has
+    // taken its snapshot, before the other connections have had time to open.
+    std::atomic<bool> committed{false};
+    std::thread editor([&] {
+        Db().Sql("BEGIN; UPDATE survey.edited SET code = 'changed';"
+                 "DO $$ BEGIN FOR i IN 1..20000 LOOP PERFORM pg_stat_clear_snapshot();"
+                 " EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE usename = 'analyst'"
+                 " AND (query LIKE '%pg_export_snapshot%' OR query LIKE '%ctid >=%'));"
+                 " PERFORM pg_sleep(0.001); END LOOP; END $$; COMMIT");
+        committed = true;
+    });
+    for (int i = 0;
+         i < 500 && Db().Sql("SELECT count(*) FROM pg_stat_activity WHERE "
+                             "wait_event = 'PgSleep' AND query LIKE '%survey.edited%'") == "0\n";
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string during = ReadFile(Exported(source, "during.txt", parallel));
+    const bool committedDuring = committed;
+    editor.join();
+    EXPECT_TRUE(committedDuring) << "the other session did not commit while the export ran";
+    EXPECT_TRUE(during == before);
+    EXPECT_EQ(Db().Sql("SELECT count(*) FROM survey.edited WHERE code = 'changed'"), "2800\n");
+    Db().Sql("DROP TABLE survey.edited");
 }
 
 class PostgisFormats : public Postgis, public ::testing::WithParamInterface<const char*> {};
