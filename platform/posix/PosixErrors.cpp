@@ -134,6 +134,16 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
                          " was made by someone else while this file was written; it was kept "
                          "and this file was not put in its place");
     case Step::FolderMissing:
+        // The folder is the one the file would be made in, which a link may put elsewhere.
+        if (problem.errnum == ENOENT || problem.errnum == ENOTDIR) {
+            const int32_t number = NumberFor(problem.errnum, FileOperation::Create);
+            return Error(number, kSystemSource,
+                         std::string(TextFor(number)) + ": cannot create " + quoted + ": " +
+                             (problem.errnum == ENOENT
+                                  ? "the folder '" + problem.subject + "' does not exist"
+                                  : "'" + problem.subject + "' is not a folder"));
+        }
+        return FileError(problem.errnum, FileOperation::Create, target);
     case Step::Create:
         return FileError(problem.errnum, FileOperation::Create, target);
     case Step::Write:

@@ -184,6 +184,17 @@ TEST_P(OutputTargets, DanglingLinkCountsAsAnExistingFile) {
     EXPECT_NE(Held(made), "");
 }
 
+// A link into a folder that does not exist: the message names the folder, not only the link.
+TEST_P(OutputTargets, LinkIntoAMissingFolderNamesTheFolder) {
+    fs::create_symlink("nowhere/made", Path(Name()));
+    const Outcome run = Export(Path(Name()));
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("the folder '" + Path("nowhere") + "' does not exist"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+}
+
 void MakeSocket(const std::string& path) {
     const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(s, 0);
