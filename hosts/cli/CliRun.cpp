@@ -310,8 +310,8 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
     } else {
         if (posix::IsStreamName(options.output) || options.output.back() == '/') {
             throw HostError(kExitUsage, "several layers go to a file each beside -o, named after "
-                                        "it: '" +
-                                            options.output + "' cannot be such a name");
+                                        "the layer; '" +
+                                            options.output + "' has no files beside it");
         }
         targets = LayerFilePaths(options.output, names);
         for (const std::string& target : targets) {

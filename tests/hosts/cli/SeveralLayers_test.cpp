@@ -286,6 +286,44 @@ db.commit()
 
 INSTANTIATE_TEST_SUITE_P(Formats, AFailingLayer, ::testing::Values("txt", "xml", "xls", "xlsx"));
 
+// A layer of that many fields, f1 to fN, and one feature.
+std::string WideLayer(int fields) {
+    std::string properties;
+    for (int i = 1; i <= fields; ++i) {
+        properties +=
+            (i == 1 ? "" : ", ") + ("\"f" + std::to_string(i) + "\": " + std::to_string(i));
+    }
+    return R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {)" +
+           properties + R"(}, "geometry": {"type": "Point", "coordinates": [1, 2]}}]})";
+}
+
+// The .xls limits hold for each sheet, not for the workbook: two layers of 200 columns fit, one
+// of 300 does not, and the workbook is then not saved.
+TEST_F(SeveralLayers, XlsLimitsApplyToEachSheet) {
+    const std::string first = FromGeoJson("first.gpkg", WideLayer(199), "first");
+    const std::string second = FromGeoJson("second.gpkg", WideLayer(199), "second");
+    const std::string out = Path("wide.xls");
+    const Outcome fits = Run({first, second, "-o", out, "--all-layers", "--all-fields"});
+    ASSERT_TRUE(EndedWith(fits, {0})) << Describe(fits);
+    const std::vector<std::string> sheets = Sheets(out, nullptr);
+    ASSERT_EQ(sheets.size(), 2u);
+    // ID, fid and the 199 fields: 201 columns in each sheet.
+    for (const std::string& sheet : sheets) {
+        EXPECT_TRUE(sheet.starts_with("[[1, \"ID\", 0, 1], [1, \"fid\", 0, 1], [1, \"f1\", 0, 1]"));
+        EXPECT_NE(sheet.find("[1, \"f199\", 0, 1]]\n"), std::string::npos);
+    }
+
+    const std::string wide = FromGeoJson("wide.gpkg", WideLayer(299), "wide");
+    const Outcome refused =
+        Run({first, wide, second, "-o", Path("wider.xls"), "--all-layers", "--all-fields"});
+    ASSERT_TRUE(EndedWith(refused, {1})) << Describe(refused);
+    EXPECT_TRUE(refused.err.starts_with("tarnwick2xl: export of layer 'wide' failed: "))
+        << refused.err;
+    EXPECT_NE(refused.err.find("the layer needs 301 columns, more than the 256"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(Path("wider.xls")));
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> options;
