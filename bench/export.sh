@@ -10,7 +10,7 @@
 # through the SQLite dialect.
 #
 #   bench/export.sh [--small] [--data DIR] [--workbook|--no-workbook] [--threads N] [--repeat R]
-#                   [--postgis]
+#                   [--postgis] [--markdown]
 #
 # --small: 10 times fewer features. DIR keeps the datasets between runs (default
 # /tmp/tarnwick-bench-data, or -small); outputs go to a temporary folder, deleted as it goes.
@@ -19,7 +19,11 @@
 # others share disturbs the ratios as little as it can.
 # Targets: one thread within 1.05 times the floor; N threads at most 0.35 times the floor per
 # feature and 0.3 times with vertices; two cores at most 0.6 times; peak memory under 100 MB on
-# one thread and under 150 MB on N.
+# one thread and under 150 MB on N. Each row says whether its targets are met, or by how much each
+# is missed and, in a few words, why: the CPU time against the floor's, the cores a parallel run
+# kept busy, the machine's load while it ran.
+# --markdown: the same table and verdicts in Markdown, for the README, at the end (the rows as
+# they come go to standard error).
 # --postgis: also loads the layers into a PostgreSQL server with PostGIS of its own (a cluster
 # in a temporary folder on a free loopback port, as the tests start one) and sets the
 # per-feature text from it against the floor reading the same table (target 1.1x), with peak
@@ -34,6 +38,7 @@ workbook=1
 threads=8
 repeat=2
 postgis=0
+markdown=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --small) small="--small" ;;
@@ -43,8 +48,9 @@ while [ $# -gt 0 ]; do
     --threads) threads="$2"; shift ;;
     --repeat) repeat="$2"; shift ;;
     --postgis) postgis=1 ;;
+    --markdown) markdown=1 ;;
     *) echo "usage: $0 [--small] [--data DIR] [--workbook|--no-workbook] [--threads N]" \
-        "[--repeat R] [--postgis]" >&2; exit 2 ;;
+        "[--repeat R] [--postgis] [--markdown]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -70,8 +76,11 @@ fi
 work="$(mktemp -d /tmp/tarnwick-export-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
+load() { cut -d' ' -f1 /proc/loadavg; }
+loadPeak=$(load)
 # measure COMMAND...: sets wall, cpu, peak (MiB) and status; the command's stderr is kept.
 measure() {
+    loadPeak=$(most "$(load)" "$loadPeak")
     status=0
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || status=$?
     read -r wall user sys peak < <(tail -n 1 "$work/time")
@@ -87,12 +96,12 @@ failure() { grep -A1 '^Description' "$work/stderr" | tail -n 1 | sed 's/^\s*//' 
 
 # The runs of one export: the host on 1 and N threads and on two cores, the floor; each the
 # fastest of $repeat, the floor first in odd rounds and last in even ones.
-declare -A best peakOf
+declare -A best cpuOf peakOf
 runAll() { # dataset layer out lines flag
     local dataset=$1 layer=$2 out=$3 lines=$4 flag=$5
     local args=("$dataset" --layer "$layer" --srs EPSG:3857 --area --perimeter --centroid
         $flag --all-fields -q --force)
-    best=() peakOf=() statusOf=0 bytes="-"
+    best=() cpuOf=() peakOf=() statusOf=0 bytes="-"
     local round kind
     for round in $(seq 1 "$repeat"); do
         local order=(floor one many two)
@@ -107,7 +116,10 @@ runAll() { # dataset layer out lines flag
             two) measure taskset -c 0,1 "$host" "${args[@]}" -o "$work/two.$out" ;;
             esac
             [ "$status" != 0 ] && [ "$kind" != floor ] && statusOf=$status
-            best[$kind]=$(least "$wall" "${best[$kind]:-}")
+            if [ "$(least "$wall" "${best[$kind]:-}")" = "$wall" ]; then
+                best[$kind]=$wall
+                cpuOf[$kind]=$cpu
+            fi
             peakOf[$kind]=$(most "$peak" "${peakOf[$kind]:-}")
         done
         if [ "$round" = 1 ]; then
@@ -123,12 +135,53 @@ runAll() { # dataset layer out lines flag
 }
 
 cores=$(nproc --all)
-echo "machine: $cores cores; parallel runs on $threads threads; two-core runs under taskset -c 0,1;"
-echo "each figure the fastest of $repeat alternating runs; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo
+started=$SECONDS
+loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
+# The rows as they come: standard output, or standard error when the Markdown comes at the end.
+if [ "$markdown" = 1 ]; then exec 3>&2; else exec 3>&1; fi
+echo "machine: $cores cores; parallel runs on $threads threads; two-core runs under taskset -c 0,1;" >&3
+echo "each figure the fastest of $repeat alternating runs; load average at the start: $loadStart" >&3
+echo >&3
 row='%-8s %8s %-5s %-8s %7s %7s %6s %7s %6s %7s %6s %7s %7s %-6s %s\n'
 printf "$row" layer features out lines "floor s" "1 thr s" "ratio" "$threads thr s" ratio \
-    "2 cor s" ratio "MiB 1" "MiB $threads" bytes targets
+    "2 cor s" ratio "MiB 1" "MiB $threads" bytes verdict >&3
+results="$work/results"
+: >"$results"
+
+loaded() { awk -v l="$loadPeak" -v c="$cores" 'BEGIN { exit !(l > c / 2) }'; }
+loadSaid() { echo "load average up to $loadPeak on $cores cores"; }
+# over RATIO TARGET: how far over the target, in per cent.
+over() { awk -v r="$1" -v t="$2" 'BEGIN { printf "%.0f", (r / t - 1) * 100 }'; }
+# Why a run of KIND (one, many, two) missed its time target, in a few words.
+whySlow() {
+    local kind=$1 n=1
+    local cpuRatio busy
+    cpuRatio=$(ratio "${cpuOf[$kind]}" "${cpuOf[floor]}")
+    busy=$(ratio "${cpuOf[$kind]}" "${best[$kind]}")
+    case "$kind" in
+    one)
+        if within "$cpuRatio" 1.05; then
+            echo "its CPU time is ${cpuRatio}x the floor's, so the rest is waiting: the output's fsync at the end, the disk, or the CPU others took ($(loadSaid))"
+        elif loaded; then
+            echo "its CPU time is ${cpuRatio}x the floor's, and the machine was loaded ($(loadSaid)): run it again on a quiet machine"
+        else
+            echo "its CPU time is ${cpuRatio}x the floor's: the host's own work per feature (perf record -g on the 1-thread run)"
+        fi
+        return ;;
+    many) n=$threads ;;
+    two) n=2 ;;
+    esac
+    local perOne
+    perOne=$(ratio "${cpuOf[$kind]}" "${cpuOf[one]}")
+    if loaded; then
+        echo "it kept $busy of its $n cores busy while the machine was loaded ($(loadSaid)): run it again on a quiet machine"
+    elif ! awk -v b="$busy" -v n="$n" 'BEGIN { exit !(b < 0.75 * n) }'; then
+        echo "it kept $busy of its $n cores busy, but took ${perOne}x the CPU time of one thread: the threads' own overhead"
+    else
+        echo "it kept only $busy of its $n cores busy: the calling thread's writing or the hand-over waits (perf record -g on it)"
+    fi
+}
+
 fails=0
 declare -A perFeatureWall
 for layer in polygons points lines; do
@@ -162,31 +215,39 @@ for layer in polygons points lines; do
                 twoWall=${best[two]}
                 twoRatio="$(ratio "$twoWall" "$floorWall")x"
                 [ "$bytes" = same ] || misses+=("not the floor's bytes")
-                within "${oneRatio%x}" 1.05 || misses+=("1 thread over 1.05x")
+                within "${oneRatio%x}" 1.05 ||
+                    misses+=("1 thread ${oneRatio}, $(over "${oneRatio%x}" 1.05)% over 1.05x: $(whySlow one)")
                 within "${manyRatio%x}" "$parallelTarget" ||
-                    misses+=("$threads threads over ${parallelTarget}x")
-                within "${twoRatio%x}" 0.6 || misses+=("2 cores over 0.6x")
+                    misses+=("$threads threads ${manyRatio}, $(over "${manyRatio%x}" "$parallelTarget")% over ${parallelTarget}x: $(whySlow many)")
+                within "${twoRatio%x}" 0.6 ||
+                    misses+=("2 cores ${twoRatio}, $(over "${twoRatio%x}" 0.6)% over 0.6x: $(whySlow two)")
             fi
             [ "$out" = txt ] && [ "$lines" = features ] && perFeatureWall[$layer]=${best[one]}
             [ -z "$expected" ] && ! awk -v p="${peakOf[one]}" 'BEGIN { exit !(p < 100) }' &&
-                misses+=("1 thread over 100 MB")
+                misses+=("1 thread's peak ${peakOf[one]} MiB, over 100 MB")
             [ -z "$expected" ] && ! awk -v p="${peakOf[many]}" 'BEGIN { exit !(p < 150) }' &&
-                misses+=("$threads threads over 150 MB")
-            note="${expected:-ok}"
+                misses+=("$threads threads' peak ${peakOf[many]} MiB, over 150 MB")
+            note="met${expected:+ ($expected)}"
             if [ ${#misses[@]} -gt 0 ]; then
-                note=$(IFS=';'; echo "${misses[*]}" | sed 's/;/; /g')
+                note="missed: $(IFS=';'; echo "${misses[*]}" | sed 's/;/; /g')"
                 fails=$((fails + 1))
             fi
             printf "$row" "$layer" "$features" "$out" "$lines" "$floorWall" "${best[one]}" \
                 "$oneRatio" "${best[many]}" "$manyRatio" "$twoWall" "$twoRatio" \
-                "${peakOf[one]}" "${peakOf[many]}" "$bytes" "$note"
+                "${peakOf[one]}" "${peakOf[many]}" "$bytes" "$note" >&3
+            printf '%s\t' "$layer" "$features" "$out" "$lines" "$floorWall" "${best[one]}" \
+                "$oneRatio" "${best[many]}" "$manyRatio" "$twoWall" "$twoRatio" \
+                "${peakOf[one]}" "${peakOf[many]}" "$bytes" >>"$results"
+            printf '%s\n' "$note" >>"$results"
         done
     done
 done
 
 # ogr2ogr's CSV of the per-feature measures; a line's Perimeter is its length.
-echo
-echo "per-feature text on one thread against ogr2ogr -f CSV -dialect SQLite (ST_Transform to 3857 in each measure):"
+echo >&3
+echo "per-feature text on one thread against ogr2ogr -f CSV -dialect SQLite (ST_Transform to 3857 in each measure):" >&3
+against="$work/against"
+: >"$against"
 for layer in polygons lines; do
     if [ "$layer" = polygons ]; then
         measures="ST_Area(ST_Transform(geom, 3857)) AS area,
@@ -202,13 +263,45 @@ for layer in polygons lines; do
     verdict="ok"
     awk -v r="$versus" 'BEGIN { exit !(r >= 3) }' || { verdict="under 3x"; fails=$((fails + 1)); }
     printf '  %-8s tarnwick2xl %6s s  ogr2ogr %7s s (cpu %s s, peak %s MiB)  %sx faster  %s\n' \
-        "$layer" "${perFeatureWall[$layer]}" "$wall" "$cpu" "$peak" "$versus" "$verdict"
+        "$layer" "${perFeatureWall[$layer]}" "$wall" "$cpu" "$peak" "$versus" "$verdict" >&3
+    printf '%s\t%s\t%s\t%s\t%s\n' "$layer" "${perFeatureWall[$layer]}" "$wall" "$versus" \
+        "$verdict" >>"$against"
     rm -f "$work/ogr.csv"
 done
 if [ "$postgis" = 1 ]; then
-    bash "$root/bench/postgis.sh" "$data" "$host" "$floor" "$work" || fails=$((fails + $?))
+    bash "$root/bench/postgis.sh" "$data" "$host" "$floor" "$work" >&3 || fails=$((fails + $?))
 fi
 
-echo
-echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "runs missing a target: $fails"
+loadEnd=$(cut -d' ' -f1-3 /proc/loadavg)
+minutes=$(awk -v s=$((SECONDS - started)) 'BEGIN { printf "%.0f", s / 60 }')
+if [ "$markdown" = 1 ]; then
+    args=""
+    [ -n "$small" ] && args+=" --small"
+    [ "$workbook" = 0 ] && args+=" --no-workbook"
+    [ "$threads" != 8 ] && args+=" --threads $threads"
+    [ "$repeat" != 2 ] && args+=" --repeat $repeat"
+    echo "Export benchmark (\`bash bench/export.sh${args} --markdown\`, $minutes minutes): $cores cores," \
+        "parallel runs on $threads threads, two-core runs under \`taskset -c 0,1\`, each figure the" \
+        "fastest of $repeat alternating runs; load average $loadStart at the start, up to $loadPeak," \
+        "$loadEnd at the end."
+    echo
+    echo "| layer | features | out | lines | floor s | 1 thread s | vs floor | $threads threads s | vs floor | 2 cores s | vs floor | peak MiB 1 / $threads | bytes | verdict |"
+    echo "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
+    while IFS=$'\t' read -r layer features out lines floorWall oneWall oneRatio manyWall \
+        manyRatio twoWall twoRatio peakOne peakMany bytes note; do
+        echo "| $layer | $features | $out | $lines | $floorWall | $oneWall | $oneRatio | $manyWall |" \
+            "$manyRatio | $twoWall | $twoRatio | $peakOne / $peakMany | $bytes | $note |"
+    done <"$results"
+    echo
+    echo "Per-feature text on one thread against \`ogr2ogr -f CSV -dialect SQLite\` (target 3 times faster):"
+    echo
+    while IFS=$'\t' read -r layer ours theirs versus verdict; do
+        echo "- $layer: $ours s against $theirs s, ${versus}x faster: $verdict"
+    done <"$against"
+    echo
+    echo "Runs missing a target: $fails."
+else
+    echo
+    echo "load average at the end: $loadEnd; up to $loadPeak during the runs; $minutes minutes"
+    echo "runs missing a target: $fails"
+fi

@@ -24,7 +24,7 @@ constexpr size_t kBatchesPerWorker = 2;
 // whose vertices make a line each keep to the batch size.
 int64_t RangeFeatures(const ExportPlan& plan) {
     if (plan.kind == LayerKind::Point) {
-        return plan.vertices ? 1024 : 4096;
+        return plan.vertices ? 1024 : 2048;
     }
     return plan.vertices ? 256 : 1024;
 }

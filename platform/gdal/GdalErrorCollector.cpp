@@ -45,6 +45,9 @@ void GdalErrorCollector::Add(bool failure, const char* message) {
 }
 
 bool GdalErrorCollector::WarnedOfALostValue() const {
+    if (warnings_.empty()) {
+        return false; // every read of a good feature asks
+    }
     // GDAL's own words; other warnings (a date in a non-conformant form parsed well) lose nothing.
     for (const char* phrase :
          {"parsed incompletely", "overflow", "couldn't be converted", "Invalid content"}) {

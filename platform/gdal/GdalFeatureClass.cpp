@@ -145,7 +145,11 @@ int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
     const std::string fidColumn = layer.GetFIDColumn();
     GdalErrorCollector errors;
     const std::string column = QuotedIdentifier(fidColumn);
-    const std::string sql = "SELECT MIN(" + column + "), MAX(" + column + "), COUNT(*) FROM " +
+    // The count only tells whether the IDs are dense: the one the GeoPackage keeps will do, and
+    // spares a walk over the whole table before the first feature.
+    int64_t count = layer.GetFeatureCount(FALSE);
+    const std::string sql = "SELECT MIN(" + column + "), MAX(" + column + ")" +
+                            (count < 0 ? ", COUNT(*)" : "") + " FROM " +
                             QuotedIdentifier(layer.GetName());
     OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
     if (result == nullptr) {
@@ -154,11 +158,14 @@ int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
     OgrFeaturePtr row(result->GetNextFeature());
     int64_t first = 0;
     int64_t last = -1;
-    int64_t count = 0;
     if (row && row->IsFieldSetAndNotNull(0) && row->IsFieldSetAndNotNull(1)) {
         first = row->GetFieldAsInteger64(0);
         last = row->GetFieldAsInteger64(1);
-        count = row->GetFieldAsInteger64(2);
+        if (count < 0) {
+            count = row->GetFieldAsInteger64(2);
+        }
+    } else {
+        count = 0;
     }
     row.reset();
     dataset.ReleaseResultSet(result);
