@@ -273,6 +273,7 @@ void ExportExcell(FrmExportDialog& dialog) {
                                                  : excel::xlUserResolution,
                          excel::kLocaleEnglishUS);
         WaitCursor(false);
+        RunEnded(true);
     } catch (...) {
         // The application stays on screen with the workbook as far as it was written.
         ErrorRoute(kWriterName, nullptr);

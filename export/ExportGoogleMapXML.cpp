@@ -209,6 +209,7 @@ void ExportGoogleMapXML(FrmExportDialog& dialog) {
         output->WriteLine("</" + root + ">");
         output->Close();
         WaitCursor(false);
+        RunEnded(true);
     } catch (...) {
         ErrorRoute(kWriterName, output.get());
     }

@@ -404,12 +404,19 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
     }
 }
 
+void RunEnded(bool written) {
+    if (const auto& notices = Platform().runNotices) {
+        notices->RunEnded(written);
+    }
+}
+
 void ErrorRoute(const std::string& writerName, ITextOutput* output) {
     const Error error = CaughtError();
     if (output != nullptr && output->IsOpen()) {
         // Closing would put the unfinished file in the target's place.
         output->Discard();
     }
+    RunEnded(false);
     Screen().SetMousePointer(pointer::kDefault);
     ReportError(true, writerName + " " + FormatErrorLine(0), error.Number(), error.Source(),
                 error.Description(), kReportModeRecorder, 0, 0, 0, 0);

@@ -105,6 +105,10 @@ void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t fe
 // vertices. A field the plan could not find fails here, at the feature, as the lookup does.
 void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& record);
 
+// Tells the host that the run is over (see IRunNotices): after the writer's file is complete,
+// and from the error route.
+void RunEnded(bool written);
+
 // Call inside a writer's catch block: discards the writer's unfinished file if it is open (the
 // target keeps what it held), resets the pointer and reports the caught error with the writer's
 // call-stack entry.

@@ -171,6 +171,7 @@ void ExportTXT(FrmExportDialog& dialog) {
         cursor.reset();
         output->Close();
         WaitCursor(false);
+        RunEnded(true);
     } catch (...) {
         ErrorRoute(kWriterName, output.get());
     }

@@ -17,6 +17,9 @@ public:
     // the identifier's text.
     virtual void VerticesOutsideAreaOfUse(const std::string& layer, const std::string& feature,
                                           int64_t vertices, const std::string& reference) = 0;
+    // The run is over: its file took the target's place (written), or it failed and left the
+    // target as it was. A host that shows notices when a run ends does it now, and forgets them.
+    virtual void RunEnded(bool /*written*/) {}
 };
 
 } // namespace tarnwick

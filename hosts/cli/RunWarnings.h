@@ -2,6 +2,7 @@
 // The warning lines of the command-line host: a run that did what was asked, but perhaps not what
 // was meant, says so on standard error and still ends with status 0.
 
+#include "platform/AreaOfUseTally.h"
 #include "platform/IRunNotices.h"
 
 #include <cstdint>
@@ -21,11 +22,7 @@ public:
     std::string Lines() const;
 
 private:
-    int64_t verticesOutside_ = 0;
-    int64_t featuresOutside_ = 0;
-    std::string firstLayer_;
-    std::string firstFeature_;
-    std::string reference_;
+    AreaOfUseTally outsideAreaOfUse_;
 };
 
 // A selection that held no feature; where is the --where filter, empty for --selected alone.

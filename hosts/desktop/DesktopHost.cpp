@@ -5,6 +5,7 @@
 #include "hosts/desktop/SaveFolder.h"
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
+#include "platform/NoticesAtRunEnd.h"
 #include "platform/SecretMask.h"
 #include "platform/console/ConsoleCommonDialog.h"
 #include "platform/gdal/ProtectedDatasets.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <algorithm>
 #include <iostream>
 
@@ -54,6 +56,13 @@ int DesktopSession::Start() {
     services.exportThreads = posix::AvailableCores();
     services.extraMeasures.ellipsoidal = options_.geodesic;
     services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
+    services.runNotices = std::make_shared<NoticesAtRunEnd>([this](const std::string& warning) {
+        std::cerr << kHostTitle << ": warning: " << warning << "\n";
+        if (window_) {
+            window_->statusBar()->showMessage(QStringLiteral("Warning: ") +
+                                              QString::fromStdString(warning));
+        }
+    });
     if (!options_.exportTo.empty()) {
         // A script is not there to click a box away: each goes to standard error, answered.
         scriptedBoxes_ = std::make_shared<ConsoleMessageBox>(std::cerr, msgbox::kYes);

@@ -1,9 +1,15 @@
 #include "hosts/qgis/HostPlatform.h"
 
+#include "command/Identity.h"
 #include "hosts/qgis/ProjectInputs.h"
 #include "hosts/qgis/QgisRecorder.h"
+#include "platform/NoticesAtRunEnd.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtText.h"
 
+#include <QPointer>
+#include <qgsmessagebar.h>
+#include <qgsmessagelog.h>
 #include <qgsproject.h>
 
 namespace tarnwick::qgis {
@@ -15,6 +21,16 @@ PlatformServices MakeQgisPlatform(QgsMessageBar* bar, QgsProject& project) {
     auto recorder = std::make_shared<QgisRecorder>(bar);
     services.createCallStackRecorder = [recorder] { return recorder; };
     services.fileSystem = std::make_shared<ProjectInputsGuard>(services.fileSystem, project);
+    // A warning that stays on the bar until the user closes it, and in the log beside reports.
+    services.runNotices = std::make_shared<NoticesAtRunEnd>(
+        [bar = QPointer<QgsMessageBar>(bar)](const std::string& warning) {
+            const QString tag = QString::fromUtf8(identity::kLibraryTitle);
+            const QString text = qt::ToQString(warning);
+            QgsMessageLog::logMessage(text, tag, Qgis::MessageLevel::Warning, false);
+            if (!bar.isNull()) {
+                bar->pushMessage(tag, text, Qgis::MessageLevel::Warning, 0);
+            }
+        });
     return services;
 }
 

@@ -209,6 +209,29 @@ TEST_F(DesktopHostTest, ASavedWorkbookIsOpenedForTheUserAndOtherFilesAreNot) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// A well in Fiji lies outside the area of use of a European reference: exported all the same,
+// and the status bar says so once the file is written.
+TEST_F(DesktopHostTest, VerticesOutsideTheAreaOfUseAreToldInTheStatusBarAfterTheExport) {
+    const std::string geojson = folder.Write("wells.geojson", R"({"type":"FeatureCollection",
+"features":[{"type":"Feature","properties":{"code":"DE"},"geometry":{"type":"Point",
+"coordinates":[10,50]}},{"type":"Feature","properties":{"code":"FJ"},"geometry":{"type":"Point",
+"coordinates":[178.4,-18.1]}}]})");
+    RunTool("ogr2ogr", {"-q", folder.Path("wells.gpkg"), geojson, "-nln", "wells"});
+    ASSERT_EQ(Start({folder.Path("wells.gpkg")}, true, "EPSG:3035"), kExitDone);
+    FrmExportDialog& dialog = ExportDialogInstance();
+    ASSERT_TRUE(ChooseLayerAsUser(dialog, "wells"));
+    dialog.ChooseIdentifierItem(1);
+    dialog.ClickExportOption(2);
+    saveAs->answer = folder.Path("wells.txt");
+    dialog.CmdExport_Click();
+    EXPECT_TRUE(recorder->reports.empty()) << recorder->reports.front();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("wells.txt")));
+    EXPECT_EQ(Window().statusBar()->currentMessage().toStdString(),
+              "Warning: 1 vertex of 1 feature lies outside the area of use of 'ETRS89-extended / "
+              "LAEA Europe' and was projected all the same, less accurately; the first: feature "
+              "with ID 'FJ' of layer 'wells'");
+}
+
 // Every file of every layer is an input, the one the dialog exports from or not, its sidecars
 // too; whichever format is chosen, Save As onto one is refused before the overwrite question.
 TEST_F(DesktopHostTest, SaveAsOntoAnInputOfTheMapFailsAndLeavesItAsItWas) {

@@ -7,6 +7,7 @@
 #include "dialog/FrmExportDialog.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -252,6 +253,33 @@ TEST_F(QgisProjectExport, ALayerNamedAfterItsConnectionIsListedAndExportedMasked
     EXPECT_EQ(messageBar->currentItem(), nullptr)
         << messageBar->currentItem()->text().toStdString();
     EXPECT_EQ(Parse(Python(kReader, out)).size(), 4u);
+}
+
+// A point beyond Web Mercator's 85 degrees: exported, and a warning on the message bar says so.
+TEST_F(QgisProjectExport, VerticesOutsideTheAreaOfUseAreAWarningOnTheMessageBar) {
+    auto* arctic = MemoryLayer("Point?crs=EPSG:4326&field=code:string", "arctic",
+                               {{"Point (10 50)", {"A"}}, {"Point (10 88)", {"N"}}})
+                       .release();
+    project->addMapLayer(arctic);
+    ProcessEvents();
+    action->Action()->trigger();
+    FrmExportDialog& dialog = ExportDialogInstance();
+    dialog.ClickLayerType(0);
+    dialog.TypeLayerText("arctic");
+    dialog.CboPolygonLayer_Click();
+    dialog.ChooseIdentifierItem(1);
+    dialog.ClickExportOption(2);
+    SaveDialog()->SetAnswer(folder.Path("arctic.txt"));
+    dialog.CmdExport_Click();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("arctic.txt")));
+    QgsMessageBarItem* item = messageBar->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->level(), Qgis::MessageLevel::Warning);
+    EXPECT_EQ(
+        item->text().toStdString(),
+        "1 vertex of 1 feature lies outside the area of use of 'WGS 84 / Pseudo-Mercator' and "
+        "was projected all the same, less accurately; the first: feature with ID 'N' of "
+        "layer 'arctic'");
 }
 
 } // namespace
