@@ -11,7 +11,7 @@ namespace {
 std::mutex bindingLock;
 
 // Innermost last; a binding that ends takes out its own entry, wherever it is.
-thread_local std::vector<RunContext*> boundHere;
+thread_local std::vector<const RunContextBinding*> boundHere;
 
 RunContext& ThreadsOwnContext() {
     thread_local RunContext own;
@@ -24,7 +24,7 @@ RunContext::RunContext() = default;
 RunContext::~RunContext() = default;
 
 RunContext& CurrentRunContext() {
-    return boundHere.empty() ? ThreadsOwnContext() : *boundHere.back();
+    return boundHere.empty() ? ThreadsOwnContext() : boundHere.back()->Context();
 }
 
 RunContextBinding::RunContextBinding(RunContext& context) : context_(context) {
@@ -37,13 +37,13 @@ RunContextBinding::RunContextBinding(RunContext& context) : context_(context) {
         context.boundOn_ = self;
         ++context.bindings_;
     }
-    boundHere.push_back(&context);
+    boundHere.push_back(this);
 }
 
 RunContextBinding::~RunContextBinding() {
-    const auto entry = std::find(boundHere.rbegin(), boundHere.rend(), &context_);
-    if (entry != boundHere.rend()) {
-        boundHere.erase(std::next(entry).base());
+    const auto entry = std::find(boundHere.begin(), boundHere.end(), this);
+    if (entry != boundHere.end()) {
+        boundHere.erase(entry);
     }
     std::lock_guard guard(bindingLock);
     --context_.bindings_;

@@ -71,6 +71,7 @@ public:
     ~RunContextBinding();
     RunContextBinding(const RunContextBinding&) = delete;
     RunContextBinding& operator=(const RunContextBinding&) = delete;
+    RunContext& Context() const { return context_; }
 
 private:
     RunContext& context_;

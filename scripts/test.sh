@@ -3,9 +3,9 @@
 # hardening flags and checks them, the command-line package unpacked into a scratch root; then
 # builds the suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer and
 # runs it once more: the end-to-end tests then run the sanitized executable. Warnings are errors
-# in every build but the last: ThreadSanitizer over the export's workers, the feature loop's tests
-# and the end-to-end runs on several threads. SKIP_PACKAGES=1 or SKIP_SANITIZERS=1 leave a stage
-# out.
+# in every build but the last: ThreadSanitizer over the export's workers, the feature loop's tests,
+# the end-to-end runs on several threads and runs at once in one process. SKIP_PACKAGES=1 or
+# SKIP_SANITIZERS=1 leave a stage out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --full
@@ -47,8 +47,8 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
         -DTARNWICK_WERROR=OFF -DTARNWICK_BUILD_TESTS=ON \
         -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$tsan" -j "$jobs" --target export_feature_run_tests tarnwick2xl \
-        reliability_end_to_end_tests
+        reliability_end_to_end_tests platform_run_context_tests cli_run_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
         ctest --test-dir "$tsan" --output-on-failure -j "$jobs" --timeout "$timeout" \
-        -R 'FeatureRunTest|ParallelExport'
+        -R 'FeatureRunTest|ParallelExport|RunContext|CliRun'
 fi
