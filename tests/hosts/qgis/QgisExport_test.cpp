@@ -6,6 +6,7 @@
 #include "QgisTestData.h"
 #include "dialog/FrmExportDialog.h"
 
+#include <QUrl>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,14 @@ TEST_F(QgisProjectExport, SaveAsOntoAFileOfAnyLayerFailsAndLeavesItAsItWas) {
                         "-nlt", "LINESTRING", "-dialect", "SQLite", "-sql",
                         "SELECT code, ST_Boundary(geom) AS geom FROM parcels"});
     project->addMapLayer(OgrLayer(folder.Path("roads.shp"), "roads", "roads").release());
+    // A provider whose source is a URL with options, a name with a blank in it.
+    const std::string csv = folder.Write("wells 2.csv", "x,y,depth\n10,50,12\n");
+    auto* wells = new QgsVectorLayer(
+        QStringLiteral("file://%1?type=csv&xField=x&yField=y&crs=EPSG:4326")
+            .arg(QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(csv), "/"))),
+        "wells", "delimitedtext");
+    ASSERT_TRUE(wells->isValid());
+    project->addMapLayer(wells);
     ProcessEvents();
     std::map<std::string, std::string> before;
     for (const std::string& name : folder.Names()) {
@@ -219,7 +228,8 @@ TEST_F(QgisProjectExport, SaveAsOntoAFileOfAnyLayerFailsAndLeavesItAsItWas) {
         {{"Workbook", 0, "xls", false}, "parcels.gpkg"},
         {{"Text", 2, "txt", false}, "roads.shp"},
         {{"Xml", 1, "xml", false}, "roads.dbf"},
-        {{"Text", 2, "txt", false}, "dem.tif"}};
+        {{"Text", 2, "txt", false}, "dem.tif"},
+        {{"Xml", 1, "xml", false}, "wells 2.csv"}};
     for (const auto& [c, name] : attempts) {
         SCOPED_TRACE(name);
         messageBar->clearWidgets();
