@@ -205,6 +205,15 @@ public:
           maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2) {
         rangeCount_ = plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan)) : 0;
     }
+    // After Run, whose workers are gone: a failed or cancelled run searched fewer ranges than
+    // it counted, and what the source holds for the others must not outlive it.
+    ~ParallelRun() {
+        if (rangeCount_ > 0) {
+            plan_.ranges->EndRanges();
+        }
+    }
+    ParallelRun(const ParallelRun&) = delete;
+    ParallelRun& operator=(const ParallelRun&) = delete;
 
     void Run() {
         // Destroyed before the batches: no worker outlives what it works on.

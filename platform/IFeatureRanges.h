@@ -21,6 +21,9 @@ public:
     // A cursor over the range of that index, from 0 to RangeCount less one. Safe to call from
     // several threads at once; each cursor is read on one thread.
     virtual std::shared_ptr<IFeatureCursor> SearchRange(int64_t index) = 0;
+    // The run that asked for the ranges is over, however it ended, and its cursors are gone:
+    // what was held for ranges it did not search (connections to a server) is let go.
+    virtual void EndRanges() noexcept = 0;
 };
 
 } // namespace tarnwick

@@ -200,12 +200,23 @@ int64_t GdalFeatureClass::BlockRangeCount(int64_t featuresPerRange) {
     const std::string shown = info_->Describe();
     auto readers = std::make_shared<GdalLayerReaders>(
         info_, std::move(exporting),
-        [snapshot, shown](GDALDataset& dataset) { JoinSnapshot(dataset, snapshot, shown); });
+        [snapshot, shown](GDALDataset& dataset) { JoinSnapshot(dataset, snapshot, shown); }, true);
     std::lock_guard<std::mutex> lock(blockLock_);
     blocks_ = *blocks;
     blockReaders_ = std::move(readers);
     blockRangesLeft_ = blocks_.RangeCount();
     return blockRangesLeft_;
+}
+
+void GdalFeatureClass::EndRanges() noexcept {
+    std::shared_ptr<GdalLayerReaders> readers;
+    {
+        std::lock_guard<std::mutex> lock(blockLock_);
+        readers = std::move(blockReaders_);
+        blockRangesLeft_ = 0;
+    }
+    // Closed outside the lock: each connection ends its transaction with the server.
+    readers.reset();
 }
 
 std::shared_ptr<IFeatureCursor> GdalFeatureClass::SearchRange(int64_t index) {

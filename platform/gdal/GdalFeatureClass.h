@@ -46,9 +46,11 @@ public:
     // Ranges of feature IDs where the driver reads an ID range as fast as a walk, in the order
     // a walk gives: GeoPackage tables, whose walk follows the row ID. Ranges of blocks of
     // PostgreSQL tables, on connections that share one snapshot, held until the last range is
-    // handed out. Elsewhere none.
+    // handed out or the run ends; as many as the server allows, at least the one that took the
+    // snapshot. Elsewhere none.
     int64_t RangeCount(int64_t featuresPerRange) override;
     std::shared_ptr<IFeatureCursor> SearchRange(int64_t index) override;
+    void EndRanges() noexcept override;
 
     const GdalLayerInfo& Info() const { return *info_; }
 

@@ -35,8 +35,9 @@ void GdalLayerReaders::Lease::Release() {
 }
 
 GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
-                                   std::function<void(GDALDataset&)> prepare)
-    : info_(std::move(info)), prepare_(std::move(prepare)) {
+                                   std::function<void(GDALDataset&)> prepare,
+                                   bool sharesWhenRefused)
+    : info_(std::move(info)), prepare_(std::move(prepare)), sharesWhenRefused_(sharesWhenRefused) {
     OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
     idle_.push_back(Handle{std::move(dataset), layer});
 }
@@ -60,9 +61,33 @@ GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
     return Handle{std::move(dataset), layer};
 }
 
+GdalLayerReaders::Handle GdalLayerReaders::OpenAnotherOrWait() {
+    if (!sharesWhenRefused_) {
+        return OpenAnother();
+    }
+    std::unique_lock<std::mutex> lock(idleLock_);
+    if (!refused_) {
+        lock.unlock();
+        try {
+            return OpenAnother();
+        } catch (const Error&) {
+            // Every handle there is belongs to a reader that gives it back when it is done.
+            lock.lock();
+            refused_ = true;
+        }
+    }
+    returned_.wait(lock, [this] { return !idle_.empty(); });
+    Handle handle = std::move(idle_.back());
+    idle_.pop_back();
+    return handle;
+}
+
 void GdalLayerReaders::Return(Handle handle) {
-    std::lock_guard<std::mutex> lock(idleLock_);
-    idle_.push_back(std::move(handle));
+    {
+        std::lock_guard<std::mutex> lock(idleLock_);
+        idle_.push_back(std::move(handle));
+    }
+    returned_.notify_one();
 }
 
 GdalLayerReaders::Handle GdalLayerReaders::TakeIdle() {
@@ -78,7 +103,7 @@ GdalLayerReaders::Handle GdalLayerReaders::TakeIdle() {
 GdalLayerReaders::Lease GdalLayerReaders::Acquire(const std::string& where) {
     Handle handle = TakeIdle();
     if (handle.layer == nullptr) {
-        handle = OpenAnother();
+        handle = OpenAnotherOrWait();
     }
     Lease lease;
     lease.owner_ = shared_from_this();

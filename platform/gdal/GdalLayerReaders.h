@@ -7,6 +7,7 @@
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalLayerInfo.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,9 +41,14 @@ public:
     };
 
     // The first handle is the layer of info's index in the dataset already open. Each dataset
-    // opened once more is first given to `prepare`, when there is one.
+    // opened once more is first given to `prepare`, when there is one. Once a dataset cannot be
+    // opened again, or `prepare` refuses it, readers that `sharesWhenRefused` wait for a handle
+    // to come back rather than fail: a server that allows few connections still gives every
+    // reader one in turn. Only for readers that never wait for one another while they hold a
+    // handle.
     GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
-                     std::function<void(GDALDataset&)> prepare = {});
+                     std::function<void(GDALDataset&)> prepare = {},
+                     bool sharesWhenRefused = false);
 
     // A handle no one else reads from, filtered by the OGR attribute filter ("" for all
     // features) and reading from the start. Raises kMapDataError with GDAL's message naming the
@@ -55,12 +61,16 @@ private:
         OGRLayer* layer = nullptr;
     };
     Handle OpenAnother();
+    Handle OpenAnotherOrWait();
     void Return(Handle handle);
     Handle TakeIdle();
 
     std::shared_ptr<const GdalLayerInfo> info_;
     std::function<void(GDALDataset&)> prepare_;
+    const bool sharesWhenRefused_;
     std::mutex idleLock_;
+    std::condition_variable returned_;
+    bool refused_ = false; // guarded by idleLock_
     std::vector<Handle> idle_;
 };
 

@@ -4,6 +4,10 @@
 // One server for the whole program.
 
 #include "EndToEnd.h"
+#include "export/FeatureRun.h"
+#include "platform/Error.h"
+#include "platform/gdal/GdalDataset.h"
+#include "platform/gdal/GdalFeatureClass.h"
 #include "tests/support/LocalServers.h"
 #include "tests/support/PostgisServer.h"
 #include "tests/support/ScratchFolder.h"
@@ -155,8 +159,8 @@ TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommi
         committed = true;
     });
     for (int i = 0;
-         i < 500 && Db().Sql("SELECT count(*) FROM pg_stat_activity WHERE "
-                             "wait_event = 'PgSleep' AND query LIKE '%survey.edited%'") == "0\n";
+         i < 3000 && Db().Sql("SELECT count(*) FROM pg_stat_activity WHERE "
+                              "wait_event = 'PgSleep' AND query LIKE '%survey.edited%'") == "0\n";
          ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -167,6 +171,76 @@ TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommi
     EXPECT_TRUE(during == before);
     EXPECT_EQ(Db().Sql("SELECT count(*) FROM survey.edited WHERE code = 'changed'"), "2800\n");
     Db().Sql("DROP TABLE survey.edited");
+}
+
+TEST_F(Postgis, TableReadOnSeveralThreadsWhereTheServerAllowsFewConnectionsEqualsOneWalk) {
+    // A role the server lets open one, two or three connections: none, one or two more than
+    // the one the map holds, for an export that would take five.
+    Db().Sql("CREATE TABLE survey.scarce AS SELECT row_number() OVER () AS n, p.code, p.geom"
+             " FROM parcels p, generate_series(1, 400) g;"
+             "ALTER TABLE survey.scarce ADD PRIMARY KEY (n); ANALYZE survey.scarce;"
+             "CREATE ROLE scarce LOGIN PASSWORD 'Scarce-s3cret' CONNECTION LIMIT 1;"
+             "GRANT USAGE ON SCHEMA survey TO scarce; GRANT SELECT ON survey.scarce TO scarce");
+    const std::string source = "PG:host=127.0.0.1 port=" + std::to_string(Db().Port()) +
+                               " dbname=gis user=scarce password=Scarce-s3cret" +
+                               " tables=survey.scarce";
+    const std::vector<std::string> options = {"--all-fields", "--centroid", "--threads"};
+    std::vector<std::string> walk = options;
+    walk.push_back("1");
+    std::vector<std::string> parallel = options;
+    parallel.push_back("4");
+    const std::string expected = ReadFile(Exported(source, "walk.txt", walk));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2801);
+    for (const int limit : {1, 2, 3}) {
+        Db().Sql("ALTER ROLE scarce CONNECTION LIMIT " + std::to_string(limit));
+        std::string error;
+        const std::string output = "parallel" + std::to_string(limit) + ".txt";
+        EXPECT_TRUE(ReadFile(Exported(source, output, parallel, &error)) == expected) << limit;
+        EXPECT_EQ(error, "") << limit;
+    }
+    Db().Sql("DROP TABLE survey.scarce; DROP OWNED BY scarce; DROP ROLE scarce");
+}
+
+// Puts out nothing: the run fails on its first feature, read for an identifier field that the
+// layer does not have.
+class NothingPut : public FeatureWriter {
+public:
+    void Put(const FeatureRecord&, const FeatureLines&, size_t, size_t, bool) override {}
+};
+
+TEST_F(Postgis, FailedRunOnSeveralThreadsLetsItsOtherConnectionsGo) {
+    // In-process, as the hosts that keep the map open after a run run it.
+    // More ranges than a run has in flight at once, so that a failure leaves some unsearched.
+    Db().Sql("CREATE TABLE survey.failing AS SELECT row_number() OVER () AS n, p.code, p.geom"
+             " FROM parcels p, generate_series(1, 800) g;"
+             "ALTER TABLE survey.failing ADD PRIMARY KEY (n);"
+             "ALTER TABLE survey.failing OWNER TO analyst; ANALYZE survey.failing");
+    const std::string source = Db().Connection("tables=survey.failing");
+    auto featureClass =
+        gdal::GdalFeatureClass::Open(gdal::OpenVectorDataset(source), source, 0, nullptr);
+    auto walk = featureClass->Search(nullptr, false);
+    ExportPlan plan;
+    plan.kind = LayerKind::Polygon;
+    plan.vertices = true; // the smallest ranges
+    plan.layerName = "survey.failing";
+    plan.identifier = {"missing", -1};
+    plan.threads = 4;
+    plan.ranges = featureClass;
+    NothingPut writer;
+    EXPECT_THROW(RunFeatures(*walk, plan, writer), Error);
+    // The map's own connection is left; a backend may take a moment to go after its client.
+    const std::string backends = "SELECT count(*) FROM pg_stat_activity WHERE usename = "
+                                 "'analyst' AND backend_type = 'client backend'";
+    std::string left = Db().Sql(backends);
+    for (int i = 0; i < 100 && left != "1\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left = Db().Sql(backends);
+    }
+    EXPECT_EQ(left, "1\n");
+    // The map closes: a connection left in its transaction would hold the table from DROP.
+    walk.reset();
+    featureClass.reset();
+    Db().Sql("DROP TABLE survey.failing");
 }
 
 class PostgisFormats : public Postgis, public ::testing::WithParamInterface<const char*> {};
