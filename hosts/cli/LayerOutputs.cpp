@@ -38,6 +38,17 @@ std::string WithinBytes(const std::string& text, std::size_t bytes) {
     return text.substr(0, end);
 }
 
+// "" for the first name, then "_2", "_3"...; built piece by piece, as GCC 12 takes a literal
+// joined to a temporary for an overlapping copy at -O3.
+std::string NumberSuffix(std::size_t n) {
+    if (n == 1) {
+        return "";
+    }
+    std::string suffix = "_";
+    suffix += std::to_string(n);
+    return suffix;
+}
+
 std::string Folded(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -61,10 +72,13 @@ std::vector<std::string> LayerFilePaths(const std::string& output,
         std::string name;
         for (std::size_t n = 1;
              name.empty() || std::count(taken.begin(), taken.end(), Folded(name)) > 0; ++n) {
-            const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
+            const std::string suffix = NumberSuffix(n);
             const std::size_t room =
                 kNameBytes - std::min(kNameBytes, stem.size() + suffix.size() + extension.size());
-            name = stem + WithinBytes(part, room) + suffix + extension;
+            name = stem;
+            name += WithinBytes(part, room);
+            name += suffix;
+            name += extension;
         }
         taken.push_back(Folded(name));
         paths.push_back(folder + name);

@@ -114,7 +114,8 @@ std::string UniqueSheetName(std::string_view text, const std::vector<std::string
         return base;
     }
     for (std::size_t n = 2;; ++n) {
-        const std::string suffix = "_" + std::to_string(n);
+        std::string suffix = "_";
+        suffix += std::to_string(n);
         std::string name(WithinUnits(base, kSheetNameUnits - suffix.size()));
         if (!name.empty() && name.back() == '\'') {
             name.back() = '_';

@@ -148,13 +148,17 @@ TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommi
     parallel.push_back("4");
     const std::string before = ReadFile(Exported(source, "before.txt", walk));
     // Another session moves every row to new blocks and commits as soon as the export has
-    // taken its snapshot, before the other connections have had time to open.
+    // taken its snapshot, before the other connections have had time to open where it sees
+    // that in time. The query that exports the snapshot and each range's opening show only for
+    // as long as they run; the export's fetches show until it ends, so the commit always falls
+    // within the export.
     std::atomic<bool> committed{false};
     std::thread editor([&] {
         Db().Sql("BEGIN; UPDATE survey.edited SET code = 'changed';"
                  "DO $$ BEGIN FOR i IN 1..20000 LOOP PERFORM pg_stat_clear_snapshot();"
                  " EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE usename = 'analyst'"
-                 " AND (query LIKE '%pg_export_snapshot%' OR query LIKE '%ctid >=%'));"
+                 " AND (query LIKE '%pg_export_snapshot%' OR query LIKE '%ctid >=%'"
+                 " OR query ILIKE 'FETCH%'));"
                  " PERFORM pg_sleep(0.001); END LOOP; END $$; COMMIT");
         committed = true;
     });
