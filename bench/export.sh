@@ -56,22 +56,11 @@ while [ $# -gt 0 ]; do
 done
 data="${data:-/tmp/tarnwick-bench-data${small:+-small}}"
 
-# GCC 12 at -O3 raises a false -Wrestrict in platform/console's string concatenation (GCC bug
-# 105329); it stays a warning here so that a Release build goes through.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WITH_QT=OFF \
-    -DTARNWICK_WITH_QGIS=OFF -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
-cmake --build "$build" --target tarnwick2xl bench_gdal_generate bench_gdal_floor -j6 >/dev/null
+source "$root/bench/datasets.sh"
+buildRelease "$root" "$build" tarnwick2xl bench_gdal_generate bench_gdal_floor
 host="$build/hosts/cli/tarnwick2xl"
 floor="$build/bench/gdal/bench_gdal_floor"
-
-# The stamp names the generator's build, so a changed recipe makes new datasets.
-stamp="$data/generated.$(cksum <"$build/bench/gdal/bench_gdal_generate" | cut -d' ' -f1)"
-if [ ! -e "$stamp" ]; then
-    mkdir -p "$data"
-    rm -f "$data"/generated.* "$data"/*.gpkg
-    "$build/bench/gdal/bench_gdal_generate" "$data" $small >/dev/null
-    touch "$stamp"
-fi
+generateDatasets "$build" "$data" $small
 
 work="$(mktemp -d /tmp/tarnwick-export-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
