@@ -91,7 +91,7 @@ private:
 
 enum class Writer { Workbook = 0, Xml = 1, Text = 2 };
 
-struct RunSpec {
+struct RunCase {
     std::string layer;
     LayerKind kind;
     Writer writer;
@@ -141,14 +141,14 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 // created through the class factory, the dialog filled in as a user would, then Export.
 class HostedRun {
 public:
-    HostedRun(RunSpec spec, const ScratchFolder& folder) : spec_(std::move(spec)) {
+    HostedRun(RunCase runCase, const ScratchFolder& folder) : runCase_(std::move(runCase)) {
         static const int32_t shapeTypes[] = {gt::kPoint, gt::kPolyline, gt::kPolygon};
         auto layer = memory::MakeFeatureLayer(
-            spec_.layer, shapeTypes[static_cast<int>(spec_.kind)],
+            runCase_.layer, shapeTypes[static_cast<int>(runCase_.kind)],
             {{"OBJECTID", field_type::kOID}, {"NAME"}, {"VALUE", field_type::kDouble}});
-        for (int i = 0; i < spec_.features; ++i) {
-            memory::ShapeFactory shape = ShapeOf(spec_.kind, i);
-            if (i == spec_.failingAt) {
+        for (int i = 0; i < runCase_.features; ++i) {
+            memory::ShapeFactory shape = ShapeOf(runCase_.kind, i);
+            if (i == runCase_.failingAt) {
                 shape = [this]() -> std::shared_ptr<IGeometry> {
                     if (awaitBeforeFailing) {
                         awaitBeforeFailing->Wait();
@@ -157,12 +157,13 @@ public:
                 };
             }
             layer->Data()->AddFeature(
-                {int32_t{i}, FieldValue(spec_.layer + std::to_string(i)), i / 8.0}, shape);
+                {int32_t{i}, FieldValue(runCase_.layer + std::to_string(i)), i / 8.0}, shape);
         }
         map_ = memory::MakeMapApplication({Layer("Other", gt::kPoint), layer});
-        target_ = spec_.writer == Writer::Workbook ? folder.Path(spec_.target) : spec_.target;
+        target_ =
+            runCase_.writer == Writer::Workbook ? folder.Path(runCase_.target) : runCase_.target;
 
-        platform_.services.exportThreads = spec_.threads;
+        platform_.services.exportThreads = runCase_.threads;
         platform_.services.createExcelApplication = [] { return sheet::CreateSheetApplication(); };
         platform_.Install();
         auto recorder = std::make_shared<GatedRecorder>(platform_.recorder);
@@ -182,20 +183,20 @@ public:
         }
         command_->OnClick();
         FrmExportDialog& dialog = ExportDialogInstance();
-        dialog.ClickLayerType(static_cast<int>(spec_.kind));
-        dialog.TypeLayerText(spec_.layer);
+        dialog.ClickLayerType(static_cast<int>(runCase_.kind));
+        dialog.TypeLayerText(runCase_.layer);
         dialog.CboPolygonLayer_Click();
-        if (dialog.CurrentLayer == nullptr || dialog.CurrentLayer->Name() != spec_.layer) {
+        if (dialog.CurrentLayer == nullptr || dialog.CurrentLayer->Name() != runCase_.layer) {
             throw std::runtime_error("the layer was not chosen");
         }
         dialog.SetCheck(dialog.ChkArea, true);
         dialog.SetCheck(dialog.ChkPerimeter, true);
         dialog.SetCheck(dialog.ChkCentroidCoordinates, true);
-        dialog.SetCheck(dialog.chkPointsCoordinates, spec_.vertices);
+        dialog.SetCheck(dialog.chkPointsCoordinates, runCase_.vertices);
         for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
             dialog.SetFieldChecked(i, true);
         }
-        dialog.ClickExportOption(static_cast<int>(spec_.writer));
+        dialog.ClickExportOption(static_cast<int>(runCase_.writer));
     }
 
     void Export() {
@@ -207,7 +208,7 @@ public:
 
     Outcome Result() const {
         Outcome outcome;
-        if (spec_.writer == Writer::Workbook) {
+        if (runCase_.writer == Writer::Workbook) {
             std::ifstream file(target_, std::ios::binary);
             outcome.putInPlace = file.is_open();
             std::ostringstream bytes;
@@ -239,7 +240,7 @@ public:
     Gate* awaitBeforeFailing = nullptr;
 
 private:
-    RunSpec spec_;
+    RunCase runCase_;
     FakePlatform platform_{FakePlatform::NotBound{}};
     std::shared_ptr<GatedScreen> screen_ = std::make_shared<GatedScreen>();
     GatedRecorder* recorder_ = nullptr;
@@ -250,18 +251,18 @@ private:
 
 // Polygons to XML failing in the middle on two threads, points with vertices to text on one,
 // lines with vertices to a workbook on three.
-const RunSpec kFailingXml{"Parcels", LayerKind::Polygon, Writer::Xml, false, 1500, 700,
+const RunCase kFailingXml{"Parcels", LayerKind::Polygon, Writer::Xml, false, 1500, 700,
                           2,         "/out/parcels.xml"};
-const RunSpec kPointsText{"Wells", LayerKind::Point, Writer::Text, true, 2000, -1,
+const RunCase kPointsText{"Wells", LayerKind::Point, Writer::Text, true, 2000, -1,
                           1,       "/out/wells.txt"};
-const RunSpec kLinesWorkbook{"Roads", LayerKind::Polyline, Writer::Workbook, true, 800, -1,
+const RunCase kLinesWorkbook{"Roads", LayerKind::Polyline, Writer::Workbook, true, 800, -1,
                              3,       "roads.xlsx"};
 
 class RunContextTest : public ::testing::Test {
 protected:
-    Outcome Alone(const RunSpec& spec) {
+    Outcome Alone(const RunCase& runCase) {
         ScratchFolder own;
-        HostedRun run(spec, own);
+        HostedRun run(runCase, own);
         run.Start();
         run.Export();
         return run.Result();
@@ -312,10 +313,10 @@ TEST_F(RunContextTest, RunsAtOnceOnSeveralThreadsPutOutWhatEachDoesAlone) {
 }
 
 TEST_F(RunContextTest, ARunBegunOnOneThreadIsFinishedOnAnother) {
-    for (const RunSpec* spec : {&kFailingXml, &kLinesWorkbook}) {
-        SCOPED_TRACE(spec->layer);
-        const Outcome alone = Alone(*spec);
-        HostedRun run(*spec, folder);
+    for (const RunCase* runCase : {&kFailingXml, &kLinesWorkbook}) {
+        SCOPED_TRACE(runCase->layer);
+        const Outcome alone = Alone(*runCase);
+        HostedRun run(*runCase, folder);
         std::thread([&] { run.Start(); }).join();
         std::thread([&] { run.Export(); }).join();
         EXPECT_EQ(run.Result(), alone);
