@@ -6,8 +6,8 @@
 # and with the cores cut to two (taskset -c 0,1, the host's default threads). Each text and XML
 # export is set against a floor measured in the same run (bench/gdal/floor.cpp: the same layer
 # read through GDAL on one thread, projected through PROJ, measured and written as the same bytes,
-# which are compared), and the per-feature text against ogr2ogr's CSV of the same measures
-# through the SQLite dialect.
+# which are compared, and made durable with fsync at the end as the host's outputs are), and the
+# per-feature text against ogr2ogr's CSV of the same measures through the SQLite dialect.
 #
 #   bench/export.sh [--small] [--data DIR] [--workbook|--no-workbook] [--threads N] [--repeat R]
 #                   [--postgis] [--markdown]
@@ -150,7 +150,7 @@ whySlow() {
     case "$kind" in
     one)
         if within "$cpuRatio" 1.05; then
-            echo "its CPU time is ${cpuRatio}x the floor's, so the rest is waiting: the output's fsync at the end, the disk, or the CPU others took ($(loadSaid))"
+            echo "its CPU time is ${cpuRatio}x the floor's, so the rest is waiting: the disk, or the CPU others took ($(loadSaid))"
         elif loaded; then
             echo "its CPU time is ${cpuRatio}x the floor's, and the machine was loaded ($(loadSaid)): run it again on a quiet machine"
         else

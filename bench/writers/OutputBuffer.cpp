@@ -38,6 +38,11 @@ void OutputBuffer::Flush() {
 
 void OutputBuffer::Close() {
     Flush();
+    // The host's outputs reach the disk before they take the target's place; a floor that left
+    // its bytes in the page cache would be measured doing less.
+    if (::fsync(descriptor_) != 0) {
+        throw std::system_error(errno, std::generic_category(), "fsync");
+    }
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The direct loop's output: lines built in place in one large buffer with std::to_chars, written
-// to the file in big blocks. Write and close failures raise std::system_error.
+// to the file in big blocks, and made durable at the close as the host's outputs are. Write,
+// fsync and close failures raise std::system_error.
 
 #include <charconv>
 #include <cstddef>
