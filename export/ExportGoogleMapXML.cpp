@@ -12,8 +12,12 @@
 #include "export/XmlText.h"
 #include "platform/Platform.h"
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace tarnwick {
@@ -26,8 +30,8 @@ constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1
 
 struct ElementNames {
     const char* root;
-    const char* head;
-    const char* closing;
+    std::string_view head;
+    std::string_view closing;
 };
 
 ElementNames NamesOf(LayerKind kind, bool singlePoint) {
@@ -43,53 +47,46 @@ ElementNames NamesOf(LayerKind kind, bool singlePoint) {
     return {"polygons", "<polygon id=", "</polygon>"};
 }
 
-void AppendMeasure(std::string& text, const char* name, double value) {
+// Each name carries its opening quote.
+void AppendMeasure(std::string& text, std::string_view name, double value) {
     text += name;
-    text += '"';
     AppendMeasureText(text, value);
     text += '"';
 }
 
+// The value's text is written into the element and escaped where it stands; a string is its own
+// text, so it is escaped from where it is held.
 void AppendValue(std::string& text, const FieldValue& value, const RegionalSettings& settings) {
-    thread_local std::string valueText;
-    valueText.clear();
-    AppendValueText(valueText, value, settings);
     text += '"';
-    AppendXmlEscaped(text, valueText);
+    if (const auto* string = std::get_if<std::string>(&value)) {
+        AppendXmlEscaped1251(text, *string);
+    } else {
+        const size_t start = text.size();
+        AppendValueText(text, value, settings);
+        EscapeXml1251From(text, start);
+    }
     text += '"';
 }
 
 void AppendCoordinates(std::string& text, const PointZM& p) {
-    AppendMeasure(text, " Lng=", p.X);
-    AppendMeasure(text, " Lat=", p.Y);
-    AppendMeasure(text, " PointZ=", p.Z);
-    AppendMeasure(text, " PointM=", p.M);
+    AppendMeasure(text, " Lng=\"", p.X);
+    AppendMeasure(text, " Lat=\"", p.Y);
+    AppendMeasure(text, " PointZ=\"", p.Z);
+    AppendMeasure(text, " PointM=\"", p.M);
+}
+
+void AppendNumbered(std::string& text, std::string_view name, int32_t number) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text += name;
+    text.append(digits, end);
+    text += '"';
 }
 
 void AppendPlace(std::string& text, const FeatureRecord::Place& place) {
-    text += " Part=\"" + std::to_string(place.part) + "\" Ring=\"" + std::to_string(place.ring) +
-            "\" Vertex=\"" + std::to_string(place.vertex) + '"';
-}
-
-bool IsAscii(std::string_view text) {
-    unsigned char high = 0;
-    for (char c : text) {
-        high |= static_cast<unsigned char>(c);
-    }
-    return high < 0x80;
-}
-
-// Lines go out in windows-1251, as the declaration says.
-void AddLine(FeatureLines& lines, std::string_view utf8) {
-    if (IsAscii(utf8)) {
-        // The same bytes in both encodings: most lines, all markup and numbers.
-        lines.Add(utf8);
-        return;
-    }
-    thread_local std::string bytes;
-    bytes.clear();
-    AppendWindows1251(bytes, utf8);
-    lines.Add(bytes);
+    AppendNumbered(text, " Part=\"", place.part);
+    AppendNumbered(text, " Ring=\"", place.ring);
+    AppendNumbered(text, " Vertex=\"", place.vertex);
 }
 
 // The element's own attribute names (a single point's stand as text inside it, but a reader
@@ -97,9 +94,13 @@ void AddLine(FeatureLines& lines, std::string_view utf8) {
 const std::vector<std::string> kOwnAttributes{"id",  "Area", "Perimeter", "CentroidX", "CentroidY",
                                               "Lng", "Lat",  "PointZ",    "PointM"};
 
+// Lines are built in windows-1251, as the declaration says: the markup and the numbers are
+// ASCII, the field names are converted once here, and values are converted as they are escaped.
 class XmlLines final : public FeatureWriter {
 public:
-    XmlLines(ITextOutput& output, const ExportPlan& plan) : output_(output) {
+    XmlLines(ITextOutput& output, const ExportPlan& plan)
+        : output_(output), element_(NamesOf(plan.kind, false)),
+          singlePoint_(NamesOf(plan.kind, true)) {
         // Field names are made into XML names once, not for every element.
         std::vector<std::string> fields;
         for (const PlannedField& field : plan.fields) {
@@ -114,29 +115,30 @@ public:
         if (plan.vertexIndex) {
             own.insert(own.end(), {"Part", "Ring", "Vertex"});
         }
+        // An XML name holds only characters the code page has, so none becomes a reference.
         for (const std::string& name : XmlAttributeNames(fields, own)) {
-            names_.push_back(' ' + name + '=');
+            names_.push_back(' ' + Utf8ToWindows1251(name) + '=');
         }
     }
 
     void Format(const ExportPlan& plan, const FeatureRecord& record,
                 FeatureLines& lines) const override {
-        const ElementNames names = NamesOf(plan.kind, record.singlePoint);
+        const ElementNames& names = record.singlePoint ? singlePoint_ : element_;
         thread_local std::string element;
         element = names.head;
         AppendValue(element, record.identifier, plan.settings);
         if (plan.area && plan.kind == LayerKind::Polygon) {
-            AppendMeasure(element, " Area=", record.area);
+            AppendMeasure(element, " Area=\"", record.area);
         }
         if (plan.perimeter && plan.kind != LayerKind::Point) {
-            AppendMeasure(element, " Perimeter=", record.perimeter);
+            AppendMeasure(element, " Perimeter=\"", record.perimeter);
         }
         if (plan.centroid && plan.kind == LayerKind::Polygon) {
-            AppendMeasure(element, " CentroidX=", record.centroid.X);
-            AppendMeasure(element, " CentroidY=", record.centroid.Y);
+            AppendMeasure(element, " CentroidX=\"", record.centroid.X);
+            AppendMeasure(element, " CentroidY=\"", record.centroid.Y);
             if (plan.centroidLonLat) {
-                AppendMeasure(element, " CentroidLon=", record.centroidLonLat.X);
-                AppendMeasure(element, " CentroidLat=", record.centroidLonLat.Y);
+                AppendMeasure(element, " CentroidLon=\"", record.centroidLonLat.X);
+                AppendMeasure(element, " CentroidLat=\"", record.centroidLonLat.Y);
             }
         }
         for (size_t i = 0; i < record.fields.size(); ++i) {
@@ -154,11 +156,11 @@ public:
             } else {
                 element += "</point>";
             }
-            AddLine(lines, element);
+            lines.Add(element);
             return;
         }
         element += '>';
-        AddLine(lines, element);
+        lines.Add(element);
         if (plan.vertices) {
             thread_local std::string vertexLine;
             for (size_t v = 0; v < record.vertices.size(); ++v) {
@@ -183,7 +185,9 @@ public:
 
 private:
     ITextOutput& output_;
-    std::vector<std::string> names_;
+    const ElementNames element_;
+    const ElementNames singlePoint_;
+    std::vector<std::string> names_; // in windows-1251, each with its blank and "="
 };
 
 } // namespace

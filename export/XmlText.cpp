@@ -382,6 +382,96 @@ std::string XmlNameDecode(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// A character as windows-1251: its byte, or a character reference where the code page lacks it.
+void AppendCodePageCharacter(std::string& out, char32_t cp) {
+    if (const uint8_t byte = Windows1251Byte(cp); byte != 0) {
+        out += static_cast<char>(byte);
+    } else {
+        out += "&#";
+        AppendDecimal(out, cp);
+        out += ';';
+    }
+}
+
+// What each ASCII byte becomes in an attribute value in windows-1251; empty where it stands as
+// itself. A forbidden control is U+FFFD, which the code page lacks.
+constexpr std::array<std::string_view, 0x80> kAttributeEscapes = [] {
+    std::array<std::string_view, 0x80> escapes{};
+    for (size_t c = 0; c < 0x20; ++c) {
+        escapes[c] = "&#65533;";
+    }
+    escapes['\t'] = "&#9;";
+    escapes['\n'] = "&#10;";
+    escapes['\r'] = "&#13;";
+    escapes['&'] = "&amp;";
+    escapes['<'] = "&lt;";
+    escapes['>'] = "&gt;";
+    escapes['"'] = "&quot;";
+    return escapes;
+}();
+
+// The bytes a run of plain text stops at: those escaped and every byte of a multi-byte or
+// invalid sequence.
+constexpr std::array<bool, 0x100> kEndsPlainRun = [] {
+    std::array<bool, 0x100> ends{};
+    for (size_t c = 0; c < ends.size(); ++c) {
+        ends[c] = c >= 0x80 || !kAttributeEscapes[c].empty();
+    }
+    return ends;
+}();
+
+} // namespace
+
+void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
+    const size_t size = utf8.size();
+    size_t i = 0;
+    while (i < size) {
+        const size_t runStart = i;
+        while (i < size && !kEndsPlainRun[static_cast<unsigned char>(utf8[i])]) {
+            ++i;
+        }
+        out.append(utf8.data() + runStart, i - runStart);
+        if (i == size) {
+            break;
+        }
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += kAttributeEscapes[lead];
+            ++i;
+            continue;
+        }
+        // Two-byte sequences (all of Cyrillic) are never forbidden, so they skip the general
+        // decoding.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next <= 0xBF) {
+                AppendCodePageCharacter(out,
+                                        static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F)));
+                i += 2;
+                continue;
+            }
+        }
+        const char32_t cp = DecodeNext(utf8, i);
+        AppendCodePageCharacter(out, IsXmlChar(cp) ? cp : kReplacement);
+    }
+}
+
+void EscapeXml1251From(std::string& text, size_t from) {
+    size_t i = from;
+    while (i < text.size() && !kEndsPlainRun[static_cast<unsigned char>(text[i])]) {
+        ++i;
+    }
+    if (i == text.size()) {
+        return;
+    }
+    thread_local std::string tail;
+    tail.assign(text, i);
+    text.resize(i);
+    AppendXmlEscaped1251(text, tail);
+}
+
 void AppendWindows1251(std::string& out, std::string_view utf8) {
     size_t runStart = 0;
     size_t i = 0;
@@ -391,17 +481,8 @@ void AppendWindows1251(std::string& out, std::string_view utf8) {
             continue;
         }
         out.append(utf8.substr(runStart, i - runStart));
-        char32_t cp = DecodeNext(utf8, i);
-        if (cp == kInvalid || IsSurrogate(cp)) {
-            cp = kReplacement;
-        }
-        if (const uint8_t byte = Windows1251Byte(cp); byte != 0) {
-            out += static_cast<char>(byte);
-        } else {
-            out += "&#";
-            AppendDecimal(out, cp);
-            out += ';';
-        }
+        const char32_t cp = DecodeNext(utf8, i);
+        AppendCodePageCharacter(out, cp == kInvalid || IsSurrogate(cp) ? kReplacement : cp);
         runStart = i;
     }
     out.append(utf8.substr(runStart));

@@ -13,6 +13,15 @@ namespace tarnwick {
 // forbids (other C0 controls, U+FFFE, U+FFFF, surrogates, invalid UTF-8) become U+FFFD.
 void AppendXmlEscaped(std::string& out, std::string_view utf8);
 
+// AppendXmlEscaped and then AppendWindows1251 in one pass, for every input the same bytes: the
+// attribute value ready for a line that is already in windows-1251. A forbidden character
+// becomes "&#65533;", as U+FFFD would.
+void AppendXmlEscaped1251(std::string& out, std::string_view utf8);
+
+// AppendXmlEscaped1251 in place on text[from..]: for text written straight into a line, which
+// when it needs no escaping (numbers and dates, mostly) is left where it is and not copied.
+void EscapeXml1251From(std::string& text, size_t from);
+
 // A field name as a valid XML name that survives the windows-1251 conversion: each character
 // that may not stand at its place, that windows-1251 lacks (a character reference is not
 // allowed in a name) or that older name rules reject (€ № ™), becomes _xHHHH_ (_xHHHHHHHH_ above

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +245,115 @@ INSTANTIATE_TEST_SUITE_P(
                              "a&#65533;b&#65533;"},
                     TextCase{"Surrogate", "\xED\xB0\x80", "&#65533;"}),
     CaseName<TextCase>);
+
+std::string EscapedThen1251(std::string_view utf8) {
+    std::string escaped;
+    AppendXmlEscaped(escaped, utf8);
+    return Utf8ToWindows1251(escaped);
+}
+
+class XmlEscaped1251 : public testing::TestWithParam<TextCase> {};
+
+TEST_P(XmlEscaped1251, IsTheEscapingThenTheCodePageInOnePass) {
+    const TextCase& c = GetParam();
+    std::string out = "=";
+    AppendXmlEscaped1251(out, c.input);
+    EXPECT_EQ(out, "=" + c.expected);
+    EXPECT_EQ(out, "=" + EscapedThen1251(c.input));
+    std::string inPlace = "=" + c.input;
+    EscapeXml1251From(inPlace, 1);
+    EXPECT_EQ(inPlace, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlEscaped1251,
+    testing::Values(
+        TextCase{"Empty", "", ""},
+        TextCase{"PlainRunAroundEscapes", "a&b<c>d\"e'f\tg\nh\ri",
+                 "a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i"},
+        TextCase{"ControlsAndNul", std::string("\x01\x1F\0\x7F", 4),
+                 "&#65533;&#65533;&#65533;\x7F"},
+        TextCase{"CyrillicAndPunctuationToBytes", "Ёж №5 — «ъ»",
+                 "\xA8\xE6 \xB9\x35 \x97 \xAB\xFA\xBB"},
+        TextCase{"LackingCharactersReferenced", "é\xC2\x85\xC2\x98中😀",
+                 "&#233;&#133;&#152;&#20013;&#128512;"},
+        TextCase{"ReplacementCharacterReferenced", kFFFD, "&#65533;"},
+        TextCase{"NonCharactersAndSurrogates", "\xEF\xBF\xBE\xEF\xBF\xBF\xED\xA0\x80\xED\xBF\xBF",
+                 "&#65533;&#65533;&#65533;&#65533;"},
+        TextCase{"TwoByteLeadCutShort", "\xD0", "&#65533;"},
+        TextCase{"TwoByteLeadBeforeAscii", "\xD0<\xD0\xC0\xD1\x8F",
+                 "&#65533;&lt;&#65533;&#65533;\xFF"},
+        TextCase{"OverlongsAndBeyondUnicode", "\xC0\xAF\xC1\xBF\xE0\x80\xAF\xF4\x90\x80\x80",
+                 "&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&"
+                 "#65533;"},
+        TextCase{"TruncatedLongSequences", "\xE2\x82\xF0\x9F\x98<", "&#65533;&#65533;&lt;"},
+        TextCase{"StrayContinuationAndBadLeads", "\x80\xBF\xF5\xFF",
+                 "&#65533;&#65533;&#65533;&#65533;"},
+        TextCase{"HighestCharacters", "\xF4\x8F\xBF\xBF\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80",
+                 "&#1114111;&#65533;&#55295;&#57344;"}),
+    CaseName<TextCase>);
+
+// Random byte strings drawn mostly from the pieces where the two passes could part ways.
+TEST(XmlEscaped1251Random, MatchesTheTwoPassesOnRandomBytes) {
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             " ",
+                                             "&",
+                                             "<",
+                                             ">",
+                                             "\"",
+                                             "'",
+                                             "\t",
+                                             "\n",
+                                             "\r",
+                                             std::string(1, '\0'),
+                                             "\x1F",
+                                             "\x7F",
+                                             "\xC2",
+                                             "\xD0",
+                                             "\xD1",
+                                             "\xDF",
+                                             "\xE0",
+                                             "\xE2",
+                                             "\xED",
+                                             "\xEF",
+                                             "\xF0",
+                                             "\xF4",
+                                             "\xF5",
+                                             "\xFF",
+                                             "\x80",
+                                             "\x8F",
+                                             "\x90",
+                                             "\x9F",
+                                             "\xA0",
+                                             "\xBF",
+                                             "\xC0",
+                                             "\xC1",
+                                             "Ж",
+                                             "€",
+                                             "\xEF\xBF\xBD",
+                                             "\xEF\xBF\xBE",
+                                             "\xED\xA0\x80",
+                                             "\xF0\x9F\x98\x80"};
+    std::mt19937 random(1251);
+    std::uniform_int_distribution<size_t> length(0, 24);
+    std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int n = 0; n < 5000; ++n) {
+        std::string input;
+        for (size_t k = length(random); k > 0; --k) {
+            // One draw in four any byte at all, the others a chosen piece.
+            input += byte(random) < 64 ? std::string(1, static_cast<char>(byte(random)))
+                                       : pieces[piece(random)];
+        }
+        std::string out;
+        AppendXmlEscaped1251(out, input);
+        ASSERT_EQ(out, EscapedThen1251(input)) << testing::PrintToString(input);
+        std::string inPlace = "<" + input;
+        EscapeXml1251From(inPlace, 1);
+        ASSERT_EQ(inPlace, "<" + out) << testing::PrintToString(input);
+    }
+}
 
 // Runs a shell command line; standard output goes to `output`.
 int RunShell(const std::string& command, const std::filesystem::path& output) {
