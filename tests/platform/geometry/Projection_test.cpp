@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "LINESTRING (1113194.9 6446275.8, 18924313.4 8399737.9)", 1},
         AreaOfUseCase{"TargetAcrossTheAntimeridian", "EPSG:4326", "EPSG:3832",
                       "MULTIPOINT ((179 -17), (-179 -17), (-100 0), (0 0), (-50 0))", 2},
+        // Longitudes beyond one turn are taken round to their place first.
+        AreaOfUseCase{"LongitudesBeyondOneTurn", "EPSG:4326", "EPSG:3832",
+                      "MULTIPOINT ((539 -17), (-181 -17), (260 0), (310 0), (360 0))", 2},
         AreaOfUseCase{"PolesOutsideWebMercator", "EPSG:4326", "EPSG:3857",
                       "LINESTRING (10 45, 10 85, 10 89.9, -60 -90)", 2},
         AreaOfUseCase{"TargetForTheWholeEarth", "EPSG:3857", "EPSG:4326",
