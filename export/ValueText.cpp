@@ -1,81 +1,115 @@
 #include "export/ValueText.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 namespace tarnwick {
 
 namespace {
 
-// The significant digits of a rounded number and its decimal exponent: d.ddd × 10^exponent.
+// The significant digits of a rounded number, trailing zeros dropped, and its decimal exponent:
+// d.ddd × 10^exponent. The digits point into the caller's buffer.
 struct Decimal {
-    char digits[24];
+    const char* digits = nullptr;
     int count = 0;
     int exponent = 0;
     bool negative = false;
 };
 
-// Reads to_chars' scientific form, "[-]d[.ddd]e±XX".
-Decimal ParseScientific(const char* first, const char* last) {
-    Decimal decimal;
-    const char* p = first;
-    if (*p == '-') {
-        decimal.negative = true;
-        ++p;
+using Wide = unsigned __int128;
+
+constexpr int kMaxScale = 22; // 10^22 × a 53-bit mantissa still fits in 128 bits
+
+constexpr std::array<Wide, kMaxScale + 1> kPowersOfTen = [] {
+    std::array<Wide, kMaxScale + 1> powers{};
+    Wide power = 1;
+    for (Wide& p : powers) {
+        p = power;
+        power *= 10;
     }
-    for (; p != last && *p != 'e'; ++p) {
-        if (*p != '.') {
-            decimal.digits[decimal.count++] = *p;
+    return powers;
+}();
+
+// The magnitude rounded to `significant` digits, ties to even, in integer arithmetic: a normal
+// double is mantissa / 2^shift, so mantissa × 10^scale / 2^shift is exact in 128 bits and its
+// integer part and remainder settle the rounding. False where the scale or shift falls outside
+// what 128 bits hold (tiny, huge and subnormal values), which the exact conversion takes.
+bool RoundInIntegers(double magnitude, int significant, uint64_t& digits, int& exponent) {
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) {
+        return false;
+    }
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - biased;
+    if (shift < 1 || shift > 127) {
+        return false;
+    }
+    // floor(log10(2^(biased - 1023))): the decimal exponent or one less.
+    int decimalExponent = ((biased - 1023) * 78913) >> 18;
+    const Wide limit = kPowersOfTen[static_cast<size_t>(significant)];
+    Wide product = 0;
+    Wide whole = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int scale = significant - 1 - decimalExponent;
+        if (scale < 0 || scale > kMaxScale) {
+            return false;
         }
+        product = mantissa * kPowersOfTen[static_cast<size_t>(scale)];
+        whole = product >> shift;
+        if (whole < limit) {
+            break;
+        }
+        ++decimalExponent;
     }
-    ++p; // 'e'
-    const bool negativeExponent = *p++ == '-';
-    for (; p != last; ++p) {
-        decimal.exponent = decimal.exponent * 10 + (*p - '0');
+    const Wide remainder = product & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (whole & 1) != 0)) {
+        ++whole;
     }
-    if (negativeExponent) {
-        decimal.exponent = -decimal.exponent;
+    if (whole == limit) {
+        whole = kPowersOfTen[static_cast<size_t>(significant - 1)];
+        ++decimalExponent;
     }
-    return decimal;
+    digits = static_cast<uint64_t>(whole);
+    exponent = decimalExponent;
+    return true;
 }
 
-// Rounds the exact value to `significant` digits (at most 15, which a double always carries).
-// Rounding the shortest form that reads back as the value gives the same digits: no other number
-// of as many digits or fewer lies nearer the value. The one exception is a shortest form whose
-// dropped part is exactly one half; there the exact, slower conversion decides. Trailing zeros
-// are dropped so that the exponent-range test sees the rounded value. Subnormals carry fewer
-// digits than that argument needs, so they take the exact conversion too.
-Decimal RoundToDigits(double value, int significant) {
-    char buffer[48];
-    char* const end = buffer + sizeof buffer;
-    auto result = std::to_chars(buffer, end, value, std::chars_format::scientific);
-    Decimal d = ParseScientific(buffer, result.ptr);
-    if ((d.count == significant + 1 && d.digits[significant] == '5') ||
-        std::fabs(value) < std::numeric_limits<double>::min()) {
-        result = std::to_chars(buffer, end, value, std::chars_format::scientific, significant - 1);
-        d = ParseScientific(buffer, result.ptr);
-    } else if (d.count > significant) {
-        const bool up = d.digits[significant] >= '5';
-        d.count = significant;
-        if (up) {
-            int k = significant - 1;
-            for (; k >= 0 && d.digits[k] == '9'; --k) {
-                d.digits[k] = '0';
-            }
-            if (k < 0) {
-                d.digits[0] = '1';
-                ++d.exponent;
-            } else {
-                ++d.digits[k];
-            }
+// Rounds the exact value to `significant` digits (at most 15, so that the digits fit 64 bits).
+// to_chars' shortest form would search for the fewest digits only for us to round them away;
+// its exponent form with a precision rounds exactly too but costs more than the integer path.
+// Trailing zeros are dropped so that the exponent-range test sees the rounded value.
+Decimal RoundToDigits(double value, int significant, char (&buffer)[40]) {
+    Decimal d;
+    d.negative = std::signbit(value);
+    uint64_t digits = 0;
+    if (RoundInIntegers(std::fabs(value), significant, digits, d.exponent)) {
+        std::to_chars(buffer, buffer + sizeof buffer, digits);
+        d.digits = buffer;
+    } else {
+        // "[-]d.ddd…de±XX[X]" with exactly `significant` digits; both callers ask for several,
+        // so there is a point, and "d.ddd" becomes "dddd" one place on.
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific, significant - 1);
+        buffer[1] = buffer[0];
+        d.digits = buffer + 1;
+        const char* power = buffer + significant + 1;
+        int exponent = 0;
+        for (const char* p = power + 2; p != result.ptr; ++p) {
+            exponent = exponent * 10 + (*p - '0');
         }
+        d.exponent = power[1] == '-' ? -exponent : exponent;
     }
-    while (d.count > 1 && d.digits[d.count - 1] == '0') {
-        --d.count;
+    int count = significant;
+    while (count > 1 && d.digits[count - 1] == '0') {
+        --count;
     }
+    d.count = count;
     return d;
 }
 
@@ -131,7 +165,8 @@ void AppendNumber(std::string& out, double value, int significant, int plainExpo
     if (separator.size() > 16) {
         separator = separator.substr(0, 16);
     }
-    const Decimal d = RoundToDigits(value, significant);
+    char digits[40] = {}; // zeroed: the compiler cannot tell that to_chars fills it
+    const Decimal d = RoundToDigits(value, significant, digits);
     NumberBuffer text;
     if (d.negative) {
         text.Put('-');
@@ -164,9 +199,9 @@ void AppendNumber(std::string& out, double value, int significant, int plainExpo
     if (exponent < 10) {
         text.Put('0');
     }
-    char digits[8];
-    const auto result = std::to_chars(digits, digits + sizeof digits, exponent);
-    text.Put(digits, static_cast<int>(result.ptr - digits));
+    char power[8];
+    const auto result = std::to_chars(power, power + sizeof power, exponent);
+    text.Put(power, static_cast<int>(result.ptr - power));
     text.AppendTo(out);
 }
 

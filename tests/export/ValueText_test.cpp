@@ -10,6 +10,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -156,6 +157,195 @@ TEST(NumberText, SingleAgreesWithPrintfOverEveryMagnitude) {
         ++compared;
     }
     EXPECT_GT(compared, 90000);
+}
+
+// The slow reference: printf's exponent form rounds the exact value (ties to even) to the
+// digits asked for; the rest is placing those digits as the writers show them.
+std::string ReferenceText(double value, int significant, const char* separator) {
+    if (!std::isfinite(value)) {
+        return "";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.*e", significant - 1, value);
+    std::string digits;
+    const char* p = printed;
+    const bool negative = *p == '-';
+    for (p += negative ? 1 : 0; *p != 'e'; ++p) {
+        if (*p != '.') {
+            digits += *p;
+        }
+    }
+    const int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    const int count = static_cast<int>(digits.size());
+    std::string text = negative ? "-" : "";
+    if (exponent >= -5 && exponent < significant) {
+        if (exponent < 0) {
+            text += "0" + std::string(separator) + std::string(-exponent - 1, '0') + digits;
+        } else if (count <= exponent + 1) {
+            text += digits + std::string(exponent + 1 - count, '0');
+        } else {
+            text += digits.substr(0, exponent + 1) + separator + digits.substr(exponent + 1);
+        }
+        return text;
+    }
+    text += digits.substr(0, 1);
+    if (count > 1) {
+        text += separator + digits.substr(1);
+    }
+    char power[16];
+    std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return text + power;
+}
+
+struct HardCase {
+    const char* name;
+    double value;
+    const char* expected;
+};
+
+void PrintTo(const HardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NumberTextHardCases : public testing::TestWithParam<HardCase> {};
+
+TEST_P(NumberTextHardCases, MatchTheReference) {
+    const HardCase& c = GetParam();
+    EXPECT_EQ(ReferenceText(c.value, 15, "."), c.expected);
+    EXPECT_EQ(NumberText(c.value, "."), c.expected);
+}
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kMinNormal = std::numeric_limits<double>::min();
+constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+
+// Integers and halves of 16 digits are exact, so their 16th digit is a true tie.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextHardCases,
+    testing::Values(
+        HardCase{"TieToEvenDown", 1000000000000005.0, "1E+15"},
+        HardCase{"TieToEvenUp", 1000000000000015.0, "1.00000000000002E+15"},
+        HardCase{"HalfTieDown", 100000000000000.5, "100000000000000"},
+        HardCase{"HalfTieUp", 100000000000001.5, "100000000000002"},
+        HardCase{"HalfTieNegative", -123456789012345.5, "-123456789012346"},
+        HardCase{"JustAboveTie", std::nextafter(100000000000000.5, kInf), "100000000000001"},
+        HardCase{"JustBelowTie", std::nextafter(100000000000001.5, 0.0), "100000000000001"},
+        HardCase{"TieAtPlainLimitRoundsUp", 999999999999999.5, "1E+15"},
+        HardCase{"BelowPlainLimitTie", std::nextafter(999999999999999.5, 0.0), "999999999999999"},
+        HardCase{"JustBelowOneE15", std::nextafter(1e15, 0.0), "1E+15"},
+        HardCase{"OneE15", 1e15, "1E+15"},
+        HardCase{"JustAboveOneE15", std::nextafter(1e15, kInf), "1E+15"},
+        HardCase{"NinesBelowOneE15", 9.99999999999999950e14, "1E+15"},
+        HardCase{"OneEMinus5", 1e-5, "0.00001"},
+        HardCase{"JustBelowOneEMinus5", std::nextafter(1e-5, 0.0), "0.00001"},
+        HardCase{"NinesBelowOneEMinus5", 9.99999999999999950e-6, "0.00001"},
+        HardCase{"FifteenNinesBelowOneEMinus5", 9.99999999999999e-6, "9.99999999999999E-06"},
+        HardCase{"TieNearOneEMinus5Decade", 1.00000000000000050e-5, "0.00001"},
+        HardCase{"NegativeZero", -0.0, "0"}, HardCase{"Largest", kMax, "1.79769313486232E+308"},
+        HardCase{"NegativeLargest", -kMax, "-1.79769313486232E+308"},
+        HardCase{"SmallestNormal", kMinNormal, "2.2250738585072E-308"},
+        HardCase{"LargestSubnormal", std::nextafter(kMinNormal, 0.0), "2.2250738585072E-308"},
+        HardCase{"SmallestSubnormal", kMinSubnormal, "4.94065645841247E-324"},
+        HardCase{"TwoSmallestSubnormals", 2 * kMinSubnormal, "9.88131291682493E-324"},
+        HardCase{"ShortSubnormal", 1e-320, "9.99988867182683E-321"},
+        HardCase{"SixteenDigitsShortest", 0.1 + 0.7, "0.8"},
+        HardCase{"SeventeenDigitsShortest", 5.0000000000000009, "5"},
+        HardCase{"PowerOfTwo", 9007199254740992.0, "9.00719925474099E+15"},
+        HardCase{"NinesCarryIntoExponent", 9.999999999999995e100, "1E+101"}),
+    CaseName<HardCase>);
+
+struct SingleHardCase {
+    const char* name;
+    float value;
+    const char* expected;
+};
+
+void PrintTo(const SingleHardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NumberTextSingleHardCases : public testing::TestWithParam<SingleHardCase> {};
+
+TEST_P(NumberTextSingleHardCases, MatchTheReference) {
+    const SingleHardCase& c = GetParam();
+    EXPECT_EQ(ReferenceText(static_cast<double>(c.value), 7, "."), c.expected);
+    EXPECT_EQ(NumberText(c.value, "."), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextSingleHardCases,
+    testing::Values(
+        SingleHardCase{"TieToEvenUp", 1234567.5f, "1234568"},
+        SingleHardCase{"TieToEvenDown", 1234568.5f, "1234568"},
+        SingleHardCase{"LargestPlain", 9999999.0f, "9999999"},
+        SingleHardCase{"OneE7", 1e7f, "1E+07"}, SingleHardCase{"OneEMinus5", 1e-5f, "0.00001"},
+        SingleHardCase{"JustBelowOneEMinus5", std::nextafter(1e-5f, 0.0f), "9.999999E-06"},
+        SingleHardCase{"Largest", std::numeric_limits<float>::max(), "3.402823E+38"},
+        SingleHardCase{"SmallestNormal", std::numeric_limits<float>::min(), "1.175494E-38"},
+        SingleHardCase{"SmallestSubnormal", std::numeric_limits<float>::denorm_min(),
+                       "1.401298E-45"},
+        SingleHardCase{"NegativeZero", -0.0f, "0"}),
+    CaseName<SingleHardCase>);
+
+// Every magnitude from the subnormals to the largest double, with the digits that make rounding
+// hard: bit patterns, mantissas scaled by powers of ten (half of them near the plain range),
+// 16-digit decimals ending in 5 (ties in their written form), exact ties of 16-digit integers and
+// their halves, and values next to powers of ten, where the rounding can carry into the exponent.
+TEST(NumberText, AgreesWithTheReferenceOverASeededSweep) {
+    std::mt19937_64 rng(20261225);
+    const char* separators[] = {".", ",", " dec "};
+    int compared = 0;
+    const auto check = [&](double value) {
+        const char* separator = separators[compared % 3];
+        ASSERT_EQ(NumberText(value, separator), ReferenceText(value, 15, separator))
+            << std::hexfloat << value;
+        std::string appended = "x";
+        AppendMeasureText(appended, value);
+        ASSERT_EQ(appended, "x" + ReferenceText(value, 15, ".")) << std::hexfloat << value;
+        ++compared;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        check(std::bit_cast<double>(rng()));
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(rng);
+        check(mantissa * std::pow(10.0, static_cast<int>(rng() % 630) - 323));
+        check(mantissa * std::pow(10.0, static_cast<int>(rng() % 30) - 12));
+        char halfway[40];
+        std::snprintf(halfway, sizeof halfway, "%d.%014llu5e%d", static_cast<int>(rng() % 9 + 1),
+                      static_cast<unsigned long long>(rng() % 100000000000000ull),
+                      i % 2 == 0 ? static_cast<int>(rng() % 616) - 323
+                                 : static_cast<int>(rng() % 30) - 12);
+        check(std::strtod(halfway, nullptr));
+        const auto sixteenDigits =
+            static_cast<double>(rng() % 9000000000000000ull + 1000000000000000ull);
+        check(sixteenDigits);
+        check(sixteenDigits / 2);
+        check(sixteenDigits / 8);
+        check(sixteenDigits / 1024);
+        const double power = std::pow(10.0, static_cast<int>(rng() % 600) - 300);
+        check(std::nextafter(power, 0.0));
+        check(std::nextafter(power, kInf));
+        check(std::bit_cast<double>(rng() >> (rng() % 52 + 12)));
+    }
+    EXPECT_EQ(compared, 550000);
+}
+
+TEST(NumberText, SingleAgreesWithTheReferenceOverASeededSweep) {
+    std::mt19937 rng(20261225);
+    for (int i = 0; i < 100000; ++i) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+        ASSERT_EQ(NumberText(value, ","), ReferenceText(static_cast<double>(value), 7, ","))
+            << std::hexfloat << value;
+        const float scaled = std::uniform_real_distribution<float>(1.0f, 10.0f)(rng) *
+                             std::pow(10.0f, static_cast<float>(rng() % 20) - 10);
+        ASSERT_EQ(NumberText(scaled, "."), ReferenceText(static_cast<double>(scaled), 7, "."))
+            << std::hexfloat << scaled;
+    }
 }
 
 TEST(MeasureText, UsesPointWhateverTheSettings) {
