@@ -84,29 +84,30 @@ double TotalLength(const VertexBuffer& v) {
 }
 
 double PolygonArea(const VertexBuffer& v) {
-    if (v.points.empty()) {
-        return 0;
-    }
-    const double ox = v.points.front().X;
-    const double oy = v.points.front().Y;
-    double area2 = 0;
-    ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
-        area2 += sign * std::fabs(SumRing(p, n, ox, oy).area2);
-    });
-    return area2 / 2;
+    return PolygonAreaAndCentroid(v).area;
 }
 
 PointZM PolygonCentroid(const VertexBuffer& v) {
-    PointZM c{kNaN, kNaN, kNaN, kNaN};
+    return PolygonAreaAndCentroid(v).centroid;
+}
+
+AreaAndCentroid PolygonAreaAndCentroid(const VertexBuffer& v) {
+    AreaAndCentroid result{0, PointZM{kNaN, kNaN, kNaN, kNaN}};
+    PointZM& c = result.centroid;
     if (v.points.empty()) {
-        return c;
+        return result;
     }
     const double ox = v.points.front().X;
     const double oy = v.points.front().Y;
-    auto sums = [&](double scale) {
+    // The area from the same ring sums as the centroid's first moments: one pass for both.
+    double area2 = 0;
+    auto sums = [&](double scale, bool withArea) {
         RingSums total;
         ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
             const RingSums s = SumRing(p, n, ox, oy, scale);
+            if (withArea) {
+                area2 += sign * std::fabs(s.area2);
+            }
             // Orient the ring's sums so that its area has the sign it counts with.
             const double k = (s.area2 < 0 ? -1.0 : 1.0) * sign;
             total.area2 += k * s.area2;
@@ -116,16 +117,17 @@ PointZM PolygonCentroid(const VertexBuffer& v) {
         return total;
     };
     double scale = 1;
-    RingSums total = sums(scale);
+    RingSums total = sums(scale, true);
+    result.area = area2 / 2;
     if (!std::isfinite(total.x6) || !std::isfinite(total.y6) || !std::isfinite(total.area2)) {
         // Moments of huge coordinates overflow; the centroid does not depend on the scale.
         scale = UnitScale(v, ox, oy);
-        total = sums(scale);
+        total = sums(scale, false);
     }
     if (total.area2 != 0) {
         c.X = ox + total.x6 / (3 * total.area2) / scale;
         c.Y = oy + total.y6 / (3 * total.area2) / scale;
-        return c;
+        return result;
     }
     // No area: the middle of the boundary, each segment weighted by its length.
     double length = 0;
@@ -154,7 +156,7 @@ PointZM PolygonCentroid(const VertexBuffer& v) {
         c.X = ox + firstX / rings;
         c.Y = oy + firstY / rings;
     }
-    return c;
+    return result;
 }
 
 } // namespace tarnwick::geometry

@@ -18,4 +18,11 @@ double PolygonArea(const VertexBuffer& vertices);
 // vertices; an empty one NaN for X and Y. Z and M are NaN.
 PointZM PolygonCentroid(const VertexBuffer& vertices);
 
+// Both of the above from one pass over the rings, each the same figure as its own call gives.
+struct AreaAndCentroid {
+    double area;
+    PointZM centroid;
+};
+AreaAndCentroid PolygonAreaAndCentroid(const VertexBuffer& vertices);
+
 } // namespace tarnwick::geometry

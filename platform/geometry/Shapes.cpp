@@ -115,6 +115,7 @@ public:
     void Refill(VertexBuffer& vertices, Dimensions d,
                 const std::shared_ptr<ISpatialReference>& sr) {
         std::swap(vertices_, vertices);
+        ++changes_;
         vertices.points.clear();
         vertices.ringStarts.clear();
         vertices.partStarts.clear();
@@ -130,6 +131,7 @@ public:
         size_t outside = 0;
         if (ProjectVertices(vertices_.points.data(), vertices_.points.size(), dimensions_.z,
                             reference_.Current(), target, &outside)) {
+            ++changes_;
             reference_.ProjectedTo(target);
             outsideAreaOfUse_ += static_cast<int64_t>(outside);
         }
@@ -162,6 +164,8 @@ protected:
     ShapeReference reference_;
     int32_t type_;
     int64_t outsideAreaOfUse_ = 0;
+    // Counts every change of the vertices, for what is worked out from them and kept.
+    uint64_t changes_ = 0;
 };
 
 class MultipointShape final : public VertexShape<IMultipoint> {
@@ -179,15 +183,28 @@ class PolygonShape final : public VertexShape<IPolygon>, public IArea {
 public:
     using VertexShape::VertexShape;
     double Length() override { return TotalLength(vertices_); }
-    double Area() override { return PolygonArea(vertices_); }
+    double Area() override { return Measured().area; }
     std::shared_ptr<IPoint> Centroid() override {
-        return std::make_shared<PointShape>(PolygonCentroid(vertices_), Dimensions{},
+        return std::make_shared<PointShape>(Measured().centroid, Dimensions{},
                                             reference_.Current());
     }
     PointZM CentroidXY() override {
-        const PointZM centroid = PolygonCentroid(vertices_);
+        const PointZM centroid = Measured().centroid;
         return PointZM{centroid.X, centroid.Y, 0, 0};
     }
+
+private:
+    // An export asks for the area and then the centroid of the same vertices: both come from
+    // one pass, kept until the vertices change.
+    const AreaAndCentroid& Measured() {
+        if (measuredAt_ != changes_) {
+            measured_ = PolygonAreaAndCentroid(vertices_);
+            measuredAt_ = changes_;
+        }
+        return measured_;
+    }
+    AreaAndCentroid measured_{};
+    uint64_t measuredAt_ = ~uint64_t{0};
 };
 
 void CheckCount(size_t count) {
