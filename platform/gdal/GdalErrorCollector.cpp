@@ -27,6 +27,12 @@ GdalErrorCollector::~GdalErrorCollector() {
     CPLPopErrorHandler();
 }
 
+void GdalErrorCollector::Reset() {
+    failed_ = false;
+    failures_.clear();
+    warnings_.clear();
+}
+
 void GdalErrorCollector::Collect(int level, int /*number*/, const char* message) {
     auto* self = static_cast<GdalErrorCollector*>(CPLGetErrorHandlerUserData());
     if (self == nullptr || level == CE_Debug || level == CE_None) {

@@ -16,6 +16,9 @@ public:
     GdalErrorCollector(const GdalErrorCollector&) = delete;
     GdalErrorCollector& operator=(const GdalErrorCollector&) = delete;
 
+    // Forgets what was reported so far; the collector stays installed.
+    void Reset();
+
     // Whether a failure (not a warning) was reported.
     bool Failed() const { return failed_; }
     // Whether a warning said that a value read is not the one stored: text in a number field

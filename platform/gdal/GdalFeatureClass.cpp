@@ -148,9 +148,12 @@ int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
     // The count only tells whether the IDs are dense: the one the GeoPackage keeps will do, and
     // spares a walk over the whole table before the first feature.
     int64_t count = layer.GetFeatureCount(FALSE);
-    const std::string sql = "SELECT MIN(" + column + "), MAX(" + column + ")" +
-                            (count < 0 ? ", COUNT(*)" : "") + " FROM " +
-                            QuotedIdentifier(layer.GetName());
+    // Each bound in a query of its own: SQLite finds a lone MIN or MAX of the key in the index,
+    // but walks the whole table for both in one query, before any worker starts.
+    const std::string table = QuotedIdentifier(layer.GetName());
+    const std::string sql = "SELECT (SELECT MIN(" + column + ") FROM " + table + "), (SELECT MAX(" +
+                            column + ") FROM " + table + ")" +
+                            (count < 0 ? ", (SELECT COUNT(*) FROM " + table + ")" : "");
     OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
     if (result == nullptr) {
         return 0; // a walk reads it as well
@@ -232,7 +235,8 @@ std::shared_ptr<IFeatureCursor> GdalFeatureClass::SearchRange(int64_t index) {
             Raise(errors::kMapDataError, kGdalSource,
                   "Cannot read " + info_->Describe() + ": its ranges were all handed out");
         }
-        auto cursor = std::make_shared<GdalFeatureCursor>(info_, readers->Acquire(where));
+        auto cursor = std::make_shared<GdalFeatureCursor>(info_, readers->Acquire(where),
+                                                          GdalFeatureCursor::Reading::OnOneThread);
         std::lock_guard<std::mutex> lock(blockLock_);
         // Every connection has joined: the cursors in flight hold what they read from, and the
         // connections close as they end.
@@ -243,8 +247,11 @@ std::shared_ptr<IFeatureCursor> GdalFeatureClass::SearchRange(int64_t index) {
     }
     const int64_t low = rangeFirst_ + index * rangeWidth_;
     const int64_t high = low + rangeWidth_ - 1;
-    return SearchWhere(rangeColumn_ + " BETWEEN " + std::to_string(low) + " AND " +
-                       std::to_string(high));
+    return std::make_shared<GdalFeatureCursor>(info_,
+                                               readers_->Acquire(rangeColumn_ + " BETWEEN " +
+                                                                 std::to_string(low) + " AND " +
+                                                                 std::to_string(high)),
+                                               GdalFeatureCursor::Reading::OnOneThread);
 }
 
 } // namespace tarnwick::gdal

@@ -11,8 +11,13 @@
 namespace tarnwick::gdal {
 
 GdalFeatureCursor::GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info,
-                                     GdalLayerReaders::Lease lease)
-    : info_(std::move(info)), lease_(std::move(lease)) {}
+                                     GdalLayerReaders::Lease lease, Reading reading)
+    : info_(std::move(info)), lease_(std::move(lease)), reading_(reading) {}
+
+void GdalFeatureCursor::End() {
+    resident_.reset();
+    lease_.Release();
+}
 
 void GdalFeatureCursor::CheckNothingWasSkipped() {
     OGRLayer& layer = lease_.Layer();
@@ -20,11 +25,15 @@ void GdalFeatureCursor::CheckNothingWasSkipped() {
         layer.GetSpatialFilter() != nullptr || !layer.TestCapability(OLCFastFeatureCount)) {
         return;
     }
-    GdalErrorCollector errors;
-    const GIntBig count = layer.GetFeatureCount(FALSE);
+    GIntBig count = 0;
+    {
+        // Gone before End, which may take the resident collector away beneath it.
+        GdalErrorCollector errors;
+        count = layer.GetFeatureCount(FALSE);
+    }
     // A shapefile whose .dbf holds fewer records than its .shp ends early without a word.
     if (count > delivered_) {
-        lease_.Release();
+        End();
         Raise(errors::kMapDataError, kGdalSource,
               "Cannot read all features of " + info_->Describe() + ": it holds " +
                   std::to_string(count) + " but only " + std::to_string(delivered_) +
@@ -43,7 +52,7 @@ void GdalFeatureCursor::CheckGeometryTextWasRead(const OGRFeature& feature) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         return;
     }
-    lease_.Release();
+    End();
     Raise(errors::kMapDataError, kGdalSource,
           "Cannot read feature " + std::to_string(feature.GetFID()) + " of " + info_->Describe() +
               ": its geometry text '" + (text.size() > 60 ? text.substr(0, 60) + "..." : text) +
@@ -59,7 +68,16 @@ GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
     if (!lease_) {
         return nullptr;
     }
-    GdalErrorCollector errors;
+    std::optional<GdalErrorCollector> local;
+    if (reading_ == Reading::OnOneThread) {
+        if (!resident_) {
+            resident_.emplace();
+        }
+        resident_->Reset(); // what came between reads is not this read's
+    } else {
+        local.emplace();
+    }
+    const GdalErrorCollector& errors = resident_ ? *resident_ : *local;
     OgrFeaturePtr feature(lease_.Layer().GetNextFeature());
     // Writing a value GDAL could not read as stored would report a damaged export as done.
     if (errors.Failed() || errors.WarnedOfALostValue()) {
@@ -68,13 +86,17 @@ GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
             feature ? "feature " + std::to_string(feature->GetFID())
                     : (started_ ? "the feature after feature " + std::to_string(lastFid_)
                                 : std::string("the first feature"));
-        lease_.Release();
-        Raise(errors::kMapDataError, kGdalSource,
-              "Cannot read " + which + " of " + info_->Describe() + ": " + errors.Message());
+        const std::string message =
+            "Cannot read " + which + " of " + info_->Describe() + ": " + errors.Message();
+        feature.reset();
+        local.reset();
+        End();
+        Raise(errors::kMapDataError, kGdalSource, message);
     }
+    local.reset();
     if (!feature) {
         CheckNothingWasSkipped();
-        lease_.Release();
+        End();
         return nullptr;
     }
     CheckGeometryTextWasRead(*feature);

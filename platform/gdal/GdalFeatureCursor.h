@@ -4,10 +4,12 @@
 // selection sets hand it out.
 
 #include "platform/IFeatureCursor.h"
+#include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalLayerInfo.h"
 #include "platform/gdal/GdalLayerReaders.h"
 
 #include <memory>
+#include <optional>
 
 class OGRFeature;
 
@@ -15,8 +17,17 @@ namespace tarnwick::gdal {
 
 class GdalFeatureCursor final : public IFeatureCursor, public ICursor {
 public:
+    enum class Reading {
+        AnyThread,
+        // Read and destroyed on one thread, which calls GDAL between reads only within error
+        // collectors of its own: the cursor keeps one collector installed on that thread from
+        // its first read to its end, rather than one for every read.
+        OnOneThread,
+    };
+
     // A cursor without a lease is at its end from the start.
-    GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info, GdalLayerReaders::Lease lease);
+    GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info, GdalLayerReaders::Lease lease,
+                      Reading reading = Reading::AnyThread);
 
     // Gives the handle back at the end. A failure GDAL reports while reading raises
     // kMapDataError naming the dataset, the layer and the feature, and so does an end reached
@@ -29,9 +40,13 @@ public:
 private:
     void CheckNothingWasSkipped();
     void CheckGeometryTextWasRead(const OGRFeature& feature);
+    // Gives the handle back, and takes the resident collector away on the thread that read.
+    void End();
 
     std::shared_ptr<const GdalLayerInfo> info_;
     GdalLayerReaders::Lease lease_;
+    const Reading reading_;
+    std::optional<GdalErrorCollector> resident_;
     int64_t lastFid_ = -1;
     int64_t delivered_ = 0;
     bool started_ = false;

@@ -1,7 +1,8 @@
 // End to end over a GeoPackage, which the workers read as ranges of feature IDs, each on its own
 // handle, or which one reader reads for them when a filter selects the features: any number of
-// threads writes the bytes one thread writes, and a feature the map has no shape for fails the
-// run with the same report whatever the number of threads.
+// threads writes the bytes one thread writes, and a feature the map has no shape for, or one
+// whose value GDAL cannot read as stored, fails the run with the same report whatever the number
+// of threads.
 
 #include "tests/reliability/EndToEnd.h"
 
@@ -11,20 +12,26 @@
 namespace tarnwick::reliability {
 namespace {
 
+// How feature 701 fails: a collection, which the map has no shape for, or a date that is not
+// one, which GDAL warns of as it reads the feature.
+enum class Failing { No, Shape, Value };
+
 struct ParallelCase {
     const char* kind; // Point, LineString or Polygon
     const char* extension;
     bool vertices;
-    bool failing;
+    Failing failing;
     bool oneReader = false; // a filter that selects every feature, read by the calling thread
 };
 
 void PrintTo(const ParallelCase& c, std::ostream* os) {
     *os << c.kind << "_" << c.extension << (c.vertices ? "_vertices" : "")
-        << (c.failing ? "_failing" : "") << (c.oneReader ? "_oneReader" : "");
+        << (c.failing == Failing::Shape ? "_failing" : "")
+        << (c.failing == Failing::Value ? "_unreadableValue" : "")
+        << (c.oneReader ? "_oneReader" : "");
 }
 
-// Enough features for several ranges per worker; feature 701 is a collection when failing.
+// Enough features for several ranges per worker.
 constexpr int kFeatures = 1300;
 constexpr int kFailing = 700;
 
@@ -56,7 +63,8 @@ std::string Layer(const std::string& kind, bool failing) {
     json << R"({"type":"FeatureCollection","features":[)";
     for (int i = 0; i < kFeatures; ++i) {
         json << (i ? "," : "") << R"({"type":"Feature","properties":{"code":")" << i % 37
-             << R"(","name":"n\u00e9 )" << i << R"("},"geometry":)";
+             << R"(","name":"n\u00e9 )" << i << R"(","day":"2020-01-)" << 10 + i % 19
+             << R"("},"geometry":)";
         if (failing && i == kFailing) {
             json << R"({"type":"GeometryCollection","geometries":[{"type":"Point",)"
                  << R"("coordinates":[1,2]}]})";
@@ -74,7 +82,18 @@ class ParallelExport : public EndToEnd, public ::testing::WithParamInterface<Par
 TEST_P(ParallelExport, AnyNumberOfThreadsWritesWhatOneThreadWrites) {
     const ParallelCase c = GetParam();
     const std::string dataset =
-        FromGeoJson("layer.gpkg", Layer(c.kind, c.failing), "layer", "-f GPKG");
+        FromGeoJson("layer.gpkg", Layer(c.kind, c.failing == Failing::Shape), "layer", "-f GPKG");
+    if (c.failing == Failing::Value) {
+        // The GeoPackage's triggers call functions that only GDAL's SQLite has.
+        const std::string sql =
+            "SELECT 'DROP TRIGGER \"' || name || '\";' FROM sqlite_master WHERE type = 'trigger'";
+        const Outcome drops = Shell("sqlite3 " + Quote(dataset) + " " + Quote(sql), Path("e"));
+        const Outcome updated =
+            Shell("sqlite3 " + Quote(dataset) + " " +
+                      Quote(drops.out + "UPDATE layer SET day = 'not a date' WHERE fid = 701;"),
+                  Path("e"));
+        ASSERT_EQ(updated.status, 0) << updated.err;
+    }
     auto run = [&](const std::string& threads) {
         const std::string output = Path("out" + threads + "." + c.extension);
         std::vector<std::string> arguments = {
@@ -97,8 +116,9 @@ TEST_P(ParallelExport, AnyNumberOfThreadsWritesWhatOneThreadWrites) {
         return outcome;
     };
     const Outcome one = run("1");
-    ASSERT_TRUE(EndedWith(one, {c.failing ? 1 : 0})) << Describe(one);
-    if (c.failing) {
+    const bool failing = c.failing != Failing::No;
+    ASSERT_TRUE(EndedWith(one, {failing ? 1 : 0})) << Describe(one);
+    if (failing) {
         EXPECT_NE(one.err.find("feature 701"), std::string::npos) << one.err;
     } else {
         EXPECT_FALSE(one.out.empty());
@@ -115,15 +135,17 @@ std::vector<ParallelCase> Cases() {
     std::vector<ParallelCase> cases;
     for (const char* kind : {"Point", "LineString", "Polygon"}) {
         for (const char* extension : {"txt", "xml", "xls"}) {
-            for (bool failing : {false, true}) {
+            for (Failing failing : {Failing::No, Failing::Shape}) {
                 cases.push_back({kind, extension, true, failing});
             }
         }
     }
-    cases.push_back({"Polygon", "txt", false, false});
-    cases.push_back({"Polygon", "xml", false, true});
-    cases.push_back({"Polygon", "txt", true, false, true});
-    cases.push_back({"Point", "xml", false, true, true});
+    cases.push_back({"Polygon", "txt", false, Failing::No});
+    cases.push_back({"Polygon", "xml", false, Failing::Shape});
+    cases.push_back({"Polygon", "txt", true, Failing::No, true});
+    cases.push_back({"Point", "xml", false, Failing::Shape, true});
+    cases.push_back({"Polygon", "txt", false, Failing::Value});
+    cases.push_back({"Point", "xml", true, Failing::Value});
     return cases;
 }
 
