@@ -37,14 +37,14 @@ struct ElementNames {
 ElementNames NamesOf(LayerKind kind, bool singlePoint) {
     switch (kind) {
     case LayerKind::Point:
-        return singlePoint ? ElementNames{"points", "<point> id=", ""}
-                           : ElementNames{"points", "<mpoint id=", "</mpoint>"};
+        return singlePoint ? ElementNames{"points", "<point> id=\"", ""}
+                           : ElementNames{"points", "<mpoint id=\"", "</mpoint>"};
     case LayerKind::Polyline:
-        return {"lines", "<line id=", "</line>"};
+        return {"lines", "<line id=\"", "</line>"};
     case LayerKind::Polygon:
         break;
     }
-    return {"polygons", "<polygon id=", "</polygon>"};
+    return {"polygons", "<polygon id=\"", "</polygon>"};
 }
 
 // Each name carries its opening quote.
@@ -54,25 +54,55 @@ void AppendMeasure(std::string& text, std::string_view name, double value) {
     text += '"';
 }
 
-// The value's text is written into the element and escaped where it stands; a string is its own
-// text, so it is escaped from where it is held.
-void AppendValue(std::string& text, const FieldValue& value, const RegionalSettings& settings) {
-    text += '"';
+// Which values' text may hold bytes to escape. A string may; an integer's digits never do; a
+// number's or a date's only where the regional separator or formats bring such bytes.
+class ValueEscaping {
+public:
+    explicit ValueEscaping(const RegionalSettings& settings)
+        : numbers_(!IsPlainAttributeText(settings.decimalSeparator)),
+          dates_(!IsPlainAttributeText(settings.shortDateFormat) ||
+                 !IsPlainAttributeText(settings.longTimeFormat)) {}
+
+    bool MayNeed(const FieldValue& value) const {
+        if (std::holds_alternative<double>(value) || std::holds_alternative<float>(value)) {
+            return numbers_;
+        }
+        return std::holds_alternative<Date>(value) && dates_;
+    }
+
+private:
+    bool numbers_;
+    bool dates_;
+};
+
+// The value and its closing quote. A string is its own text, so it is escaped from where it is
+// held; text that needs no escaping is written straight into the element.
+void AppendValue(std::string& text, const FieldValue& value, const RegionalSettings& settings,
+                 const ValueEscaping& escaping) {
     if (const auto* string = std::get_if<std::string>(&value)) {
         AppendXmlEscaped1251(text, *string);
+    } else if (escaping.MayNeed(value)) {
+        thread_local std::string valueText;
+        valueText.clear();
+        AppendValueText(valueText, value, settings);
+        AppendXmlEscaped1251(text, valueText);
     } else {
-        const size_t start = text.size();
         AppendValueText(text, value, settings);
-        EscapeXml1251From(text, start);
     }
     text += '"';
 }
 
+// After the caller's ` Lng="`, joined to what stands before it in one piece; each name after
+// it carries the quote that closes the value before.
 void AppendCoordinates(std::string& text, const PointZM& p) {
-    AppendMeasure(text, " Lng=\"", p.X);
-    AppendMeasure(text, " Lat=\"", p.Y);
-    AppendMeasure(text, " PointZ=\"", p.Z);
-    AppendMeasure(text, " PointM=\"", p.M);
+    AppendMeasureText(text, p.X);
+    text += "\" Lat=\"";
+    AppendMeasureText(text, p.Y);
+    text += "\" PointZ=\"";
+    AppendMeasureText(text, p.Z);
+    text += "\" PointM=\"";
+    AppendMeasureText(text, p.M);
+    text += '"';
 }
 
 void AppendNumbered(std::string& text, std::string_view name, int32_t number) {
@@ -100,7 +130,7 @@ class XmlLines final : public FeatureWriter {
 public:
     XmlLines(ITextOutput& output, const ExportPlan& plan)
         : output_(output), element_(NamesOf(plan.kind, false)),
-          singlePoint_(NamesOf(plan.kind, true)) {
+          singlePoint_(NamesOf(plan.kind, true)), escaping_(plan.settings) {
         // Field names are made into XML names once, not for every element.
         std::vector<std::string> fields;
         for (const PlannedField& field : plan.fields) {
@@ -117,7 +147,7 @@ public:
         }
         // An XML name holds only characters the code page has, so none becomes a reference.
         for (const std::string& name : XmlAttributeNames(fields, own)) {
-            names_.push_back(' ' + Utf8ToWindows1251(name) + '=');
+            names_.push_back(' ' + Utf8ToWindows1251(name) + "=\"");
         }
     }
 
@@ -126,7 +156,7 @@ public:
         const ElementNames& names = record.singlePoint ? singlePoint_ : element_;
         thread_local std::string element;
         element = names.head;
-        AppendValue(element, record.identifier, plan.settings);
+        AppendValue(element, record.identifier, plan.settings, escaping_);
         if (plan.area && plan.kind == LayerKind::Polygon) {
             AppendMeasure(element, " Area=\"", record.area);
         }
@@ -143,11 +173,12 @@ public:
         }
         for (size_t i = 0; i < record.fields.size(); ++i) {
             element += names_[i];
-            AppendValue(element, record.fields[i], plan.settings);
+            AppendValue(element, record.fields[i], plan.settings, escaping_);
         }
 
         if (record.singlePoint) {
             if (plan.vertices) {
+                element += " Lng=\"";
                 AppendCoordinates(element, record.vertices.front());
                 if (plan.vertexIndex) {
                     AppendPlace(element, record.places.front());
@@ -164,7 +195,7 @@ public:
         if (plan.vertices) {
             thread_local std::string vertexLine;
             for (size_t v = 0; v < record.vertices.size(); ++v) {
-                vertexLine = "<point ";
+                vertexLine = "<point  Lng=\"";
                 AppendCoordinates(vertexLine, record.vertices[v]);
                 if (plan.vertexIndex) {
                     AppendPlace(vertexLine, record.places[v]);
@@ -187,7 +218,8 @@ private:
     ITextOutput& output_;
     const ElementNames element_;
     const ElementNames singlePoint_;
-    std::vector<std::string> names_; // in windows-1251, each with its blank and "="
+    const ValueEscaping escaping_;
+    std::vector<std::string> names_; // in windows-1251, each with its blank, "=" and quote
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "export/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -107,12 +108,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-void AppendDecimal(std::string& out, uint32_t value) {
-    char buffer[12];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
 }
 
 void AppendNameEscape(std::string& out, char32_t cp) {
@@ -384,15 +379,44 @@ std::string XmlNameDecode(std::string_view name) {
 
 namespace {
 
-// A character as windows-1251: its byte, or a character reference where the code page lacks it.
-void AppendCodePageCharacter(std::string& out, char32_t cp) {
-    if (const uint8_t byte = Windows1251Byte(cp); byte != 0) {
-        out += static_cast<char>(byte);
-    } else {
-        out += "&#";
-        AppendDecimal(out, cp);
-        out += ';';
+// Output gathered in a small buffer and appended to the string when it fills, so that a character
+// costs a store or a few rather than a string append.
+class ChunkedOutput {
+public:
+    explicit ChunkedOutput(std::string& out) : out_(out) {}
+    ChunkedOutput(const ChunkedOutput&) = delete;
+    ChunkedOutput& operator=(const ChunkedOutput&) = delete;
+
+    // Where the next character goes, with room for the longest form of one, "&#1114111;".
+    char* Room(char* end) {
+        if (end > buffer_ + kSize - kLongestCharacter) {
+            Finish(end);
+            return buffer_;
+        }
+        return end;
     }
+    char* Begin() { return buffer_; }
+    void Finish(const char* end) { out_.append(buffer_, static_cast<size_t>(end - buffer_)); }
+
+private:
+    static constexpr size_t kSize = 256;
+    static constexpr size_t kLongestCharacter = 10;
+    std::string& out_;
+    char buffer_[kSize];
+};
+
+// A character as windows-1251 at p: its byte, or a character reference where the code page
+// lacks it. Gives the end.
+char* PutCodePageCharacter(char* p, char32_t cp) {
+    if (const uint8_t byte = Windows1251Byte(cp); byte != 0) {
+        *p++ = static_cast<char>(byte);
+        return p;
+    }
+    *p++ = '&';
+    *p++ = '#';
+    p = std::to_chars(p, p + 7, static_cast<uint32_t>(cp)).ptr;
+    *p++ = ';';
+    return p;
 }
 
 // What each ASCII byte becomes in an attribute value in windows-1251; empty where it stands as
@@ -422,70 +446,83 @@ constexpr std::array<bool, 0x100> kEndsPlainRun = [] {
     return ends;
 }();
 
+// The code page's byte for each well-formed two-byte sequence (lead C2..DF, trailing 80..BF),
+// 0 where it has none: one lookup for Cyrillic, which is all two-byte.
+constexpr uint8_t kFirstTwoByteLead = 0xC2;
+constexpr std::array<uint8_t, 30 * 64> kTwoByteSequences = [] {
+    std::array<uint8_t, 30 * 64> bytes{};
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const auto cp = static_cast<char32_t>(((kFirstTwoByteLead + k / 64) & 0x1F) << 6 | k % 64);
+        bytes[k] = Windows1251Byte(cp);
+    }
+    return bytes;
+}();
+
 } // namespace
 
 void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
+    ChunkedOutput chunked(out);
+    char* p = chunked.Begin();
     const size_t size = utf8.size();
     size_t i = 0;
     while (i < size) {
-        const size_t runStart = i;
-        while (i < size && !kEndsPlainRun[static_cast<unsigned char>(utf8[i])]) {
-            ++i;
-        }
-        out.append(utf8.data() + runStart, i - runStart);
-        if (i == size) {
-            break;
-        }
+        p = chunked.Room(p);
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += kAttributeEscapes[lead];
+        if (!kEndsPlainRun[lead]) {
+            *p++ = static_cast<char>(lead);
             ++i;
             continue;
         }
-        // Two-byte sequences (all of Cyrillic) are never forbidden, so they skip the general
-        // decoding.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size) {
+        if (lead < 0x80) {
+            const std::string_view escape = kAttributeEscapes[lead];
+            p = std::copy(escape.begin(), escape.end(), p);
+            ++i;
+            continue;
+        }
+        // Two-byte characters are never forbidden, so they skip the general decoding.
+        if (lead >= kFirstTwoByteLead && lead <= 0xDF && i + 1 < size) {
             const auto next = static_cast<unsigned char>(utf8[i + 1]);
             if (next >= 0x80 && next <= 0xBF) {
-                AppendCodePageCharacter(out,
-                                        static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F)));
+                const uint8_t byte =
+                    kTwoByteSequences[(lead - kFirstTwoByteLead) * 64u + (next - 0x80u)];
+                if (byte != 0) {
+                    *p++ = static_cast<char>(byte);
+                } else {
+                    p = PutCodePageCharacter(p, (lead & 0x1Fu) << 6 | (next & 0x3Fu));
+                }
                 i += 2;
                 continue;
             }
         }
         const char32_t cp = DecodeNext(utf8, i);
-        AppendCodePageCharacter(out, IsXmlChar(cp) ? cp : kReplacement);
+        p = PutCodePageCharacter(p, IsXmlChar(cp) ? cp : kReplacement);
     }
+    chunked.Finish(p);
 }
 
-void EscapeXml1251From(std::string& text, size_t from) {
-    size_t i = from;
-    while (i < text.size() && !kEndsPlainRun[static_cast<unsigned char>(text[i])]) {
-        ++i;
+bool IsPlainAttributeText(std::string_view text) {
+    for (const char c : text) {
+        if (kEndsPlainRun[static_cast<unsigned char>(c)]) {
+            return false;
+        }
     }
-    if (i == text.size()) {
-        return;
-    }
-    thread_local std::string tail;
-    tail.assign(text, i);
-    text.resize(i);
-    AppendXmlEscaped1251(text, tail);
+    return true;
 }
 
 void AppendWindows1251(std::string& out, std::string_view utf8) {
-    size_t runStart = 0;
+    ChunkedOutput chunked(out);
+    char* p = chunked.Begin();
     size_t i = 0;
     while (i < utf8.size()) {
+        p = chunked.Room(p);
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            ++i;
+            *p++ = utf8[i++];
             continue;
         }
-        out.append(utf8.substr(runStart, i - runStart));
         const char32_t cp = DecodeNext(utf8, i);
-        AppendCodePageCharacter(out, cp == kInvalid || IsSurrogate(cp) ? kReplacement : cp);
-        runStart = i;
+        p = PutCodePageCharacter(p, cp == kInvalid || IsSurrogate(cp) ? kReplacement : cp);
     }
-    out.append(utf8.substr(runStart));
+    chunked.Finish(p);
 }
 
 std::string Utf8ToWindows1251(std::string_view utf8) {

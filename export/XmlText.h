@@ -18,9 +18,8 @@ void AppendXmlEscaped(std::string& out, std::string_view utf8);
 // becomes "&#65533;", as U+FFFD would.
 void AppendXmlEscaped1251(std::string& out, std::string_view utf8);
 
-// AppendXmlEscaped1251 in place on text[from..]: for text written straight into a line, which
-// when it needs no escaping (numbers and dates, mostly) is left where it is and not copied.
-void EscapeXml1251From(std::string& text, size_t from);
+// Whether AppendXmlEscaped1251 gives the text back unchanged: printable ASCII without & < > ".
+bool IsPlainAttributeText(std::string_view text);
 
 // A field name as a valid XML name that survives the windows-1251 conversion: each character
 // that may not stand at its place, that windows-1251 lacks (a character reference is not

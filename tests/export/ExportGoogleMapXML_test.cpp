@@ -165,6 +165,31 @@ TEST_F(ExportXMLTest, CommaDecimalKeepsMeasuresWithAPointButNumericFieldsRegiona
     EXPECT_NE(Output().find("<polygon id=\"1\" Area=\"1250.5\" DEPTH=\"3,5\">"), std::string::npos);
 }
 
+// Field names, the regional separator and date forms outside ASCII reach the element as
+// windows-1251 and character references like any text.
+TEST_F(ExportXMLTest, CyrillicNamesAndRegionalFormsComeOutInTheCodePage) {
+    UseLayer(LayerKind::Polygon, gt::kPolygon,
+             {{"Глубина", field_type::kDouble}, {"Дата", field_type::kDate}});
+    layer->Data()->AddFeature({int32_t{1}, 3.5, Date{2024, 3, 5, 0, 0, 0}},
+                              FixedPolygon({0, 0, 0, 0, {}}));
+    platform.services.regionalSettings.decimalSeparator =
+        "\xD9\xAB"; // U+066B, not in the code page
+    platform.services.regionalSettings.shortDateFormat = "%d.%m.%Y г.";
+    platform.Install();
+    SelectField("Глубина");
+    SelectField("Дата");
+    ExportGoogleMapXML(dialog);
+    const std::string bytes = Output();
+    EXPECT_NE(bytes.find("<polygon id=\"1\" \xC3\xEB\xF3\xE1\xE8\xED\xE0=\"3&#1643;5\" "
+                         "\xC4\xE0\xF2\xE0=\"05.03.2024 \xE3.\">"),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(ParsedAttributes(bytes), "polygon\nid=" + Hex("1") + "\nГлубина=" +
+                                           Hex("3\xD9\xAB"
+                                               "5") +
+                                           "\nДата=" + Hex("05.03.2024 г.") + "\n");
+}
+
 TEST_F(ExportXMLTest, NullIdentifierGivesAnEmptyAttribute) {
     UseLayer(LayerKind::Polyline, gt::kPolyline, {});
     layer->Data()->AddFeature({Null{}}, FixedPolyline({}));

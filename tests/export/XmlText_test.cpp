@@ -260,9 +260,7 @@ TEST_P(XmlEscaped1251, IsTheEscapingThenTheCodePageInOnePass) {
     AppendXmlEscaped1251(out, c.input);
     EXPECT_EQ(out, "=" + c.expected);
     EXPECT_EQ(out, "=" + EscapedThen1251(c.input));
-    std::string inPlace = "=" + c.input;
-    EscapeXml1251From(inPlace, 1);
-    EXPECT_EQ(inPlace, out);
+    EXPECT_EQ(IsPlainAttributeText(c.input), out == "=" + c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,9 +347,7 @@ TEST(XmlEscaped1251Random, MatchesTheTwoPassesOnRandomBytes) {
         std::string out;
         AppendXmlEscaped1251(out, input);
         ASSERT_EQ(out, EscapedThen1251(input)) << testing::PrintToString(input);
-        std::string inPlace = "<" + input;
-        EscapeXml1251From(inPlace, 1);
-        ASSERT_EQ(inPlace, "<" + out) << testing::PrintToString(input);
+        ASSERT_EQ(IsPlainAttributeText(input), out == input) << testing::PrintToString(input);
     }
 }
 
