@@ -2,6 +2,7 @@
 
 #include "export/ExportRunFrame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -65,6 +66,7 @@ struct Batch {
     size_t complete = 0;
     std::exception_ptr failure; // of the feature after the complete ones
     bool finished = false;      // guarded by the pool's lock
+    size_t owner = 0;           // the worker whose batch it is, when workers own their batches
 
     void Reset() {
         featureCount = 0;
@@ -125,6 +127,162 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
         batch.failure = std::current_exception();
     }
 }
+
+// Writes a finished batch's features in order and tells the progress; raises the batch's
+// failure after the lines before it.
+void PutOut(Batch& batch, const ExportPlan& plan, FeatureWriter& writer, int64_t& done) {
+    size_t first = 0;
+    for (size_t k = 0; k < batch.complete; ++k) {
+        writer.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
+        first = batch.lineEnds[k];
+        FeatureDone(plan, batch.records[k], ++done);
+    }
+    if (batch.failure) {
+        writer.Put(batch.Current(), batch.lines, first, 0, false);
+        std::rethrow_exception(batch.failure);
+    }
+}
+
+// Features read as ranges, each by the worker that claims it. A worker's batches, with their
+// records, lines, shapes and values, are made, filled, emptied and freed on that worker only: the
+// calling thread reads them to write them out and gives them back to their worker. Memory, and
+// the allocator's bins for it, stay with one thread, rather than every record going to any
+// worker in turn and being freed where it was not made.
+class RangeRun {
+public:
+    RangeRun(const ExportPlan& plan, FeatureWriter& writer, int64_t rangeCount)
+        : plan_(plan), writer_(writer), rangeCount_(rangeCount),
+          ready_(static_cast<size_t>(rangeCount), nullptr) {}
+    // After Run, whose workers are gone: a failed or cancelled run searched fewer ranges than
+    // it counted, and what the source holds for the others must not outlive it.
+    ~RangeRun() { plan_.ranges->EndRanges(); }
+    RangeRun(const RangeRun&) = delete;
+    RangeRun& operator=(const RangeRun&) = delete;
+
+    void Run() {
+        // Each worker sets up its own reader and projection: no more of them than ranges.
+        const auto count = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(plan_.threads), rangeCount_));
+        for (size_t w = 0; w < count; ++w) {
+            slots_.push_back(std::make_unique<Slot>());
+        }
+        Joined joined(*this);
+        for (size_t w = 0; w < count; ++w) {
+            threads_.emplace_back([this, w] { Work(w); });
+        }
+        int64_t done = 0;
+        for (int64_t range = 0; range < rangeCount_; ++range) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                batchReady_.wait(lock,
+                                 [&] { return ready_[static_cast<size_t>(range)] != nullptr; });
+                batch = ready_[static_cast<size_t>(range)];
+            }
+            PutOut(*batch, plan_, writer_, done);
+            Slot& owner = *slots_[batch->owner];
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                owner.free.push_back(batch);
+            }
+            owner.freed.notify_one();
+        }
+    }
+
+private:
+    struct Slot {
+        std::condition_variable freed;
+        std::vector<Batch*> free; // guarded by the run's lock
+    };
+
+    // Stops the workers however Run ends, before anything they work on is gone.
+    class Joined {
+    public:
+        explicit Joined(RangeRun& run) : run_(run) {}
+        ~Joined() {
+            {
+                std::lock_guard<std::mutex> lock(run_.mutex_);
+                run_.stopping_ = true;
+            }
+            run_.cancelled_ = true;
+            for (auto& slot : run_.slots_) {
+                slot->freed.notify_all();
+            }
+            for (auto& thread : run_.threads_) {
+                thread.join();
+            }
+        }
+        Joined(const Joined&) = delete;
+        Joined& operator=(const Joined&) = delete;
+
+    private:
+        RangeRun& run_;
+    };
+
+    void Work(size_t self) {
+        Slot& slot = *slots_[self];
+        std::vector<std::unique_ptr<Batch>> own;
+        for (size_t k = 0; k < kBatchesPerWorker; ++k) {
+            own.push_back(std::make_unique<Batch>());
+            own.back()->owner = self;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& batch : own) {
+                slot.free.push_back(batch.get());
+            }
+        }
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                slot.freed.wait(lock, [&] { return stopping_ || !slot.free.empty(); });
+                if (stopping_) {
+                    break;
+                }
+                batch = slot.free.back();
+                slot.free.pop_back();
+            }
+            // Claimed only with a batch to fill: every range claimed and not yet put out is on
+            // its way, so the range the writer waits for always comes.
+            const int64_t range = failed_ ? rangeCount_ : nextRange_.fetch_add(1);
+            if (range >= rangeCount_) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slot.free.push_back(batch);
+                break;
+            }
+            batch->Reset();
+            batch->range = range;
+            Process(*batch, plan_, writer_, cancelled_);
+            if (batch->failure) {
+                failed_ = true; // nothing after it is put out
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ready_[static_cast<size_t>(range)] = batch;
+            }
+            batchReady_.notify_one();
+        }
+        // Freed here, where they were made, once the writer has given them all back.
+        std::unique_lock<std::mutex> lock(mutex_);
+        slot.freed.wait(lock, [&] { return stopping_ || slot.free.size() == own.size(); });
+        lock.unlock();
+        own.clear();
+    }
+
+    const ExportPlan& plan_;
+    FeatureWriter& writer_;
+    const int64_t rangeCount_;
+    std::atomic<int64_t> nextRange_{0};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    bool stopping_ = false;     // guarded by mutex_
+    std::vector<Batch*> ready_; // by range, guarded by mutex_
+    std::condition_variable batchReady_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::thread> threads_;
+};
 
 class Workers {
 public:
@@ -203,16 +361,7 @@ class ParallelRun {
 public:
     ParallelRun(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer)
         : cursor_(cursor), plan_(plan), writer_(writer),
-          maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2) {
-        rangeCount_ = plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan)) : 0;
-    }
-    // After Run, whose workers are gone: a failed or cancelled run searched fewer ranges than
-    // it counted, and what the source holds for the others must not outlive it.
-    ~ParallelRun() {
-        if (rangeCount_ > 0) {
-            plan_.ranges->EndRanges();
-        }
-    }
+          maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2) {}
     ParallelRun(const ParallelRun&) = delete;
     ParallelRun& operator=(const ParallelRun&) = delete;
 
@@ -222,7 +371,7 @@ public:
         for (;;) {
             if (!inFlight_.empty() && workers.Finished(inFlight_.front())) {
                 Batch* head = inFlight_.front();
-                PutOut(*head);
+                PutOut(*head, plan_, writer_, done_);
                 inFlight_.pop_front();
                 idle_.push_back(head);
             } else if (!inputDone_ && inFlight_.size() < maxInFlight_) {
@@ -247,11 +396,6 @@ private:
         Batch* batch = idle_.back();
         idle_.pop_back();
         batch->Reset();
-        if (rangeCount_ > 0) {
-            batch->range = nextRange_++;
-            inputDone_ = nextRange_ == rangeCount_;
-            return batch;
-        }
         try {
             while (batch->featureCount < kBatchFeatures) {
                 if (batch->features.size() == batch->featureCount) {
@@ -277,25 +421,10 @@ private:
         return batch;
     }
 
-    void PutOut(Batch& batch) {
-        size_t first = 0;
-        for (size_t k = 0; k < batch.complete; ++k) {
-            writer_.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
-            first = batch.lineEnds[k];
-            FeatureDone(plan_, batch.records[k], ++done_);
-        }
-        if (batch.failure) {
-            writer_.Put(batch.Current(), batch.lines, first, 0, false);
-            std::rethrow_exception(batch.failure);
-        }
-    }
-
     IFeatureCursor& cursor_;
     const ExportPlan& plan_;
     FeatureWriter& writer_;
     const size_t maxInFlight_;
-    int64_t rangeCount_ = 0;
-    int64_t nextRange_ = 0;
     bool inputDone_ = false;
     int64_t done_ = 0;
     std::vector<std::unique_ptr<Batch>> batches_;
@@ -308,6 +437,11 @@ private:
 void RunFeatures(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer) {
     if (plan.threads <= 1) {
         RunOnThisThread(cursor, plan, writer);
+        return;
+    }
+    const int64_t rangeCount = plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan)) : 0;
+    if (rangeCount > 0) {
+        RangeRun(plan, writer, rangeCount).Run();
         return;
     }
     ParallelRun(cursor, plan, writer).Run();
