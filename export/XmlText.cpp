@@ -494,6 +494,20 @@ void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
                 continue;
             }
         }
+        // Three-byte characters (the code page's punctuation among them) likewise, but for the
+        // two non-characters; the surrogates (ED A0..) take the general way.
+        if (lead >= 0xE0 && lead <= 0xEF && i + 2 < size) {
+            const auto second = static_cast<unsigned char>(utf8[i + 1]);
+            const auto third = static_cast<unsigned char>(utf8[i + 2]);
+            const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+            if (second >= low && second <= high && third >= 0x80 && third <= 0xBF) {
+                const char32_t cp = (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+                p = PutCodePageCharacter(p, cp >= 0xFFFE ? kReplacement : cp);
+                i += 3;
+                continue;
+            }
+        }
         const char32_t cp = DecodeNext(utf8, i);
         p = PutCodePageCharacter(p, IsXmlChar(cp) ? cp : kReplacement);
     }
