@@ -350,7 +350,7 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
     if (plan.identifier.index < 0) {
         RaiseFieldNotFound(plan, plan.identifier.text);
     }
-    record.identifier = feature.Value(plan.identifier.index);
+    feature.ValueInto(plan.identifier.index, record.identifier);
     record.identifierRead = true;
     if (plan.nullIdentifierFails && IsNull(record.identifier)) {
         Raise(errors::kInvalidUseOfNull, identity::kLibraryTitle, errors::kInvalidUseOfNullText);
@@ -386,7 +386,7 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
         if (field.index < 0) {
             RaiseFieldNotFound(plan, field.text);
         }
-        record.fields[record.fieldsRead] = feature.Value(field.index);
+        feature.ValueInto(field.index, record.fields[record.fieldsRead]);
         ++record.fieldsRead;
     }
 

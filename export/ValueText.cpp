@@ -11,20 +11,11 @@ namespace tarnwick {
 
 namespace {
 
-// The significant digits of a rounded number, trailing zeros dropped, and its decimal exponent:
-// d.ddd × 10^exponent. The digits point into the caller's buffer.
-struct Decimal {
-    const char* digits = nullptr;
-    int count = 0;
-    int exponent = 0;
-    bool negative = false;
-};
-
 using Wide = unsigned __int128;
 
 constexpr int kMaxScale = 22; // 10^22 × a 53-bit mantissa still fits in 128 bits
 
-constexpr std::array<Wide, kMaxScale + 1> kPowersOfTen = [] {
+constexpr std::array<Wide, kMaxScale + 1> kWidePowersOfTen = [] {
     std::array<Wide, kMaxScale + 1> powers{};
     Wide power = 1;
     for (Wide& p : powers) {
@@ -34,11 +25,107 @@ constexpr std::array<Wide, kMaxScale + 1> kPowersOfTen = [] {
     return powers;
 }();
 
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// "00" to "99", so that digits go two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+int DigitCount(uint64_t value) {
+    // bit_width × log10(2) is the count or one less; zero has one digit, as one has.
+    const uint64_t atLeastOne = value | 1;
+    const int estimate = (std::bit_width(atLeastOne) * 1233) >> 12;
+    return estimate + (atLeastOne >= kPowersOfTen[static_cast<size_t>(estimate)] ? 1 : 0);
+}
+
+// Builds a text in a local buffer and appends it once: values are most of what the writers
+// write, millions of them. Callers keep within the capacity, flushing where a text can be long.
+class TextBuffer {
+public:
+    static constexpr int kCapacity = 128;
+
+    void Put(char c) { text_[length_++] = c; }
+    void Put(std::string_view text) {
+        for (const char c : text) {
+            text_[length_++] = c;
+        }
+    }
+    void Zeros(int count) {
+        for (int i = 0; i < count; ++i) {
+            text_[length_++] = '0';
+        }
+    }
+    // The `count` lowest decimal digits of the value, leading zeros included.
+    void Digits(uint64_t value, int count) {
+        char* last = text_ + length_ + count;
+        length_ += count;
+        for (; count >= 2; count -= 2) {
+            const auto pair = static_cast<size_t>(value % 100) * 2;
+            value /= 100;
+            last -= 2;
+            last[0] = kDigitPairs[pair];
+            last[1] = kDigitPairs[pair + 1];
+        }
+        if (count == 1) {
+            last[-1] = static_cast<char>('0' + value % 10);
+        }
+    }
+    void Integer(int64_t value) {
+        auto magnitude = static_cast<uint64_t>(value);
+        if (value < 0) {
+            Put('-');
+            magnitude = 0 - magnitude;
+        }
+        Digits(magnitude, DigitCount(magnitude));
+    }
+    // Zeros before a non-negative value up to the width; a negative value as it is.
+    void Padded(int32_t value, int width) {
+        if (value < 0) {
+            Integer(value);
+            return;
+        }
+        const auto magnitude = static_cast<uint64_t>(value);
+        const int count = DigitCount(magnitude);
+        Digits(magnitude, count < width ? width : count);
+    }
+    int Room() const { return kCapacity - length_; }
+    void AppendTo(std::string& out) {
+        out.append(text_, static_cast<size_t>(length_));
+        length_ = 0;
+    }
+
+private:
+    char text_[kCapacity];
+    int length_ = 0;
+};
+
+// A number rounded to its significant digits, trailing zeros dropped: digits × 10^(exponent -
+// count + 1), so d.ddd × 10^exponent with `count` digits d.
+struct Decimal {
+    uint64_t digits = 0;
+    int count = 0;
+    int exponent = 0;
+};
+
 // The magnitude rounded to `significant` digits, ties to even, in integer arithmetic: a normal
 // double is mantissa / 2^shift, so mantissa × 10^scale / 2^shift is exact in 128 bits and its
 // integer part and remainder settle the rounding. False where the scale or shift falls outside
 // what 128 bits hold (tiny, huge and subnormal values), which the exact conversion takes.
-bool RoundInIntegers(double magnitude, int significant, uint64_t& digits, int& exponent) {
+bool RoundInIntegers(double magnitude, int significant, Decimal& d) {
     const auto bits = std::bit_cast<uint64_t>(magnitude);
     const int biased = static_cast<int>(bits >> 52);
     if (biased == 0) {
@@ -51,7 +138,7 @@ bool RoundInIntegers(double magnitude, int significant, uint64_t& digits, int& e
     }
     // floor(log10(2^(biased - 1023))): the decimal exponent or one less.
     int decimalExponent = ((biased - 1023) * 78913) >> 18;
-    const Wide limit = kPowersOfTen[static_cast<size_t>(significant)];
+    const Wide limit = kWidePowersOfTen[static_cast<size_t>(significant)];
     Wide product = 0;
     Wide whole = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -59,7 +146,7 @@ bool RoundInIntegers(double magnitude, int significant, uint64_t& digits, int& e
         if (scale < 0 || scale > kMaxScale) {
             return false;
         }
-        product = mantissa * kPowersOfTen[static_cast<size_t>(scale)];
+        product = mantissa * kWidePowersOfTen[static_cast<size_t>(scale)];
         whole = product >> shift;
         if (whole < limit) {
             break;
@@ -72,86 +159,48 @@ bool RoundInIntegers(double magnitude, int significant, uint64_t& digits, int& e
         ++whole;
     }
     if (whole == limit) {
-        whole = kPowersOfTen[static_cast<size_t>(significant - 1)];
+        whole = kWidePowersOfTen[static_cast<size_t>(significant - 1)];
         ++decimalExponent;
     }
-    digits = static_cast<uint64_t>(whole);
-    exponent = decimalExponent;
+    d.digits = static_cast<uint64_t>(whole);
+    d.exponent = decimalExponent;
     return true;
 }
 
-// Rounds the exact value to `significant` digits (at most 15, so that the digits fit 64 bits).
-// to_chars' shortest form would search for the fewest digits only for us to round them away;
-// its exponent form with a precision rounds exactly too but costs more than the integer path.
+// to_chars' exponent form with a precision rounds the exact value, ties to even, as printf does:
+// "d.ddd…de±XX[X]" with exactly `significant` digits (several, so there is a point).
+void RoundByConversion(double magnitude, int significant, Decimal& d) {
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, significant - 1);
+    uint64_t digits = static_cast<uint64_t>(buffer[0] - '0');
+    for (int i = 2; i <= significant; ++i) {
+        digits = digits * 10 + static_cast<uint64_t>(buffer[i] - '0');
+    }
+    const char* power = buffer + significant + 1;
+    int exponent = 0;
+    for (const char* p = power + 2; p != result.ptr; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    d.digits = digits;
+    d.exponent = power[1] == '-' ? -exponent : exponent;
+}
+
+// Rounds the exact magnitude to `significant` digits (at most 15, so that they fit 64 bits).
+// to_chars' shortest form would search for the fewest digits only for us to round them away.
 // Trailing zeros are dropped so that the exponent-range test sees the rounded value.
-Decimal RoundToDigits(double value, int significant, char (&buffer)[40]) {
+Decimal RoundToDigits(double magnitude, int significant) {
     Decimal d;
-    d.negative = std::signbit(value);
-    uint64_t digits = 0;
-    if (RoundInIntegers(std::fabs(value), significant, digits, d.exponent)) {
-        std::to_chars(buffer, buffer + sizeof buffer, digits);
-        d.digits = buffer;
-    } else {
-        // "[-]d.ddd…de±XX[X]" with exactly `significant` digits; both callers ask for several,
-        // so there is a point, and "d.ddd" becomes "dddd" one place on.
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                          std::chars_format::scientific, significant - 1);
-        buffer[1] = buffer[0];
-        d.digits = buffer + 1;
-        const char* power = buffer + significant + 1;
-        int exponent = 0;
-        for (const char* p = power + 2; p != result.ptr; ++p) {
-            exponent = exponent * 10 + (*p - '0');
-        }
-        d.exponent = power[1] == '-' ? -exponent : exponent;
+    if (!RoundInIntegers(magnitude, significant, d)) {
+        RoundByConversion(magnitude, significant, d);
     }
-    int count = significant;
-    while (count > 1 && d.digits[count - 1] == '0') {
-        --count;
+    d.count = significant;
+    while (d.count > 1 && d.digits % 10 == 0) {
+        d.digits /= 10;
+        --d.count;
     }
-    d.count = count;
     return d;
 }
-
-void AppendInteger(std::string& out, int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void AppendPadded(std::string& out, int32_t value, int width) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const auto length = static_cast<int>(result.ptr - buffer);
-    if (value >= 0 && length < width) {
-        out.append(static_cast<size_t>(width - length), '0');
-    }
-    out.append(buffer, result.ptr);
-}
-
-// Builds the text in a local buffer and appends it once: numbers are most of what the writers
-// write, millions of them.
-class NumberBuffer {
-public:
-    void Put(char c) { text_[length_++] = c; }
-    void Put(const char* first, int count) {
-        for (int i = 0; i < count; ++i) {
-            text_[length_++] = first[i];
-        }
-    }
-    void Zeros(int count) {
-        for (int i = 0; i < count; ++i) {
-            text_[length_++] = '0';
-        }
-    }
-    void Put(std::string_view text) { Put(text.data(), static_cast<int>(text.size())); }
-    void AppendTo(std::string& out) const { out.append(text_, static_cast<size_t>(length_)); }
-
-private:
-    // Sign, 15 digits, up to 20 zeros, an exponent and two separators of up to 16 bytes fit.
-    char text_[96];
-    int length_ = 0;
-};
 
 void AppendNumber(std::string& out, double value, int significant, int plainExponentLimit,
                   std::string_view separator) {
@@ -165,10 +214,10 @@ void AppendNumber(std::string& out, double value, int significant, int plainExpo
     if (separator.size() > 16) {
         separator = separator.substr(0, 16);
     }
-    char digits[40] = {}; // zeroed: the compiler cannot tell that to_chars fills it
-    const Decimal d = RoundToDigits(value, significant, digits);
-    NumberBuffer text;
-    if (d.negative) {
+    const Decimal d = RoundToDigits(std::fabs(value), significant);
+    // Sign, 15 digits, up to 20 zeros, an exponent and two separators of up to 16 bytes fit.
+    TextBuffer text;
+    if (value < 0) {
         text.Put('-');
     }
     if (d.exponent >= -5 && d.exponent < plainExponentLimit) {
@@ -176,32 +225,30 @@ void AppendNumber(std::string& out, double value, int significant, int plainExpo
             text.Put('0');
             text.Put(separator);
             text.Zeros(-d.exponent - 1);
-            text.Put(d.digits, d.count);
+            text.Digits(d.digits, d.count);
         } else if (const int integerDigits = d.exponent + 1; d.count <= integerDigits) {
-            text.Put(d.digits, d.count);
+            text.Digits(d.digits, d.count);
             text.Zeros(integerDigits - d.count);
         } else {
-            text.Put(d.digits, integerDigits);
+            const int fractionDigits = d.count - integerDigits;
+            const uint64_t scale = kPowersOfTen[static_cast<size_t>(fractionDigits)];
+            text.Digits(d.digits / scale, integerDigits);
             text.Put(separator);
-            text.Put(d.digits + integerDigits, d.count - integerDigits);
+            text.Digits(d.digits % scale, fractionDigits);
         }
         text.AppendTo(out);
         return;
     }
-    text.Put(d.digits[0]);
+    const uint64_t scale = kPowersOfTen[static_cast<size_t>(d.count - 1)];
+    text.Digits(d.digits / scale, 1);
     if (d.count > 1) {
         text.Put(separator);
-        text.Put(d.digits + 1, d.count - 1);
+        text.Digits(d.digits % scale, d.count - 1);
     }
     text.Put('E');
     text.Put(d.exponent < 0 ? '-' : '+');
-    const int exponent = d.exponent < 0 ? -d.exponent : d.exponent;
-    if (exponent < 10) {
-        text.Put('0');
-    }
-    char power[8];
-    const auto result = std::to_chars(power, power + sizeof power, exponent);
-    text.Put(power, static_cast<int>(result.ptr - power));
+    const auto exponent = static_cast<uint64_t>(d.exponent < 0 ? -d.exponent : d.exponent);
+    text.Digits(exponent, exponent < 10 ? 2 : DigitCount(exponent));
     text.AppendTo(out);
 }
 
@@ -215,47 +262,53 @@ bool IsMidnight(const Date& date) {
 
 // The strftime directives regional formats use, done by hand: the process locale is not the
 // user's, and only the C locales are installed anyway. Unknown directives stay as written.
-void AppendDateFormatted(std::string& out, const Date& date, std::string_view format) {
+void PutDateFormatted(TextBuffer& text, std::string& out, const Date& date,
+                      std::string_view format) {
+    // A directive writes at most a sign and ten digits.
+    constexpr int kLongestPiece = 12;
     for (size_t i = 0; i < format.size(); ++i) {
+        if (text.Room() < kLongestPiece) {
+            text.AppendTo(out);
+        }
         if (format[i] != '%' || i + 1 == format.size()) {
-            out += format[i];
+            text.Put(format[i]);
             continue;
         }
         const char directive = format[++i];
         switch (directive) {
         case 'd':
-            AppendPadded(out, date.day, 2);
+            text.Padded(date.day, 2);
             break;
         case 'm':
-            AppendPadded(out, date.month, 2);
+            text.Padded(date.month, 2);
             break;
         case 'Y':
-            AppendPadded(out, date.year, 4);
+            text.Padded(date.year, 4);
             break;
         case 'y':
-            AppendPadded(out, (date.year % 100 + 100) % 100, 2);
+            text.Padded((date.year % 100 + 100) % 100, 2);
             break;
         case 'H':
-            AppendPadded(out, date.hour, 2);
+            text.Padded(date.hour, 2);
             break;
         case 'M':
-            AppendPadded(out, date.minute, 2);
+            text.Padded(date.minute, 2);
             break;
         case 'S':
-            AppendPadded(out, date.second, 2);
+            text.Padded(date.second, 2);
             break;
         case 'I':
-            AppendPadded(out, date.hour % 12 == 0 ? 12 : date.hour % 12, 2);
+            text.Padded(date.hour % 12 == 0 ? 12 : date.hour % 12, 2);
             break;
         case 'p':
-            out += date.hour < 12 ? "AM" : "PM";
+            text.Put(date.hour < 12 ? "AM" : "PM");
             break;
         case '%':
-            out += '%';
+            text.Put('%');
             break;
         default:
-            out += '%';
-            out += directive;
+            text.Put('%');
+            text.Put(directive);
             break;
         }
     }
@@ -265,15 +318,23 @@ void AppendDateText(std::string& out, const Date& date, const RegionalSettings& 
     // The zero date stands for a time of day alone, so it keeps its time even at midnight.
     const bool showDate = !IsZeroDate(date);
     const bool showTime = !showDate || !IsMidnight(date);
+    TextBuffer text;
     if (showDate) {
-        AppendDateFormatted(out, date, settings.shortDateFormat);
+        PutDateFormatted(text, out, date, settings.shortDateFormat);
     }
     if (showDate && showTime) {
-        out += ' ';
+        text.Put(' ');
     }
     if (showTime) {
-        AppendDateFormatted(out, date, settings.longTimeFormat);
+        PutDateFormatted(text, out, date, settings.longTimeFormat);
     }
+    text.AppendTo(out);
+}
+
+void AppendInteger(std::string& out, int64_t value) {
+    TextBuffer text;
+    text.Integer(value);
+    text.AppendTo(out);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tarnwick {
@@ -24,6 +25,15 @@ struct Date {
 
 // Text is UTF-8.
 using FieldValue = std::variant<Null, int16_t, int32_t, int64_t, float, double, std::string, Date>;
+
+// Sets the value to the text, in the string it holds when it holds one: its buffer is kept.
+inline void AssignText(FieldValue& value, std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&value)) {
+        held->assign(text);
+    } else {
+        value.emplace<std::string>(text);
+    }
+}
 
 inline bool IsNull(const FieldValue& value) {
     return std::holds_alternative<Null>(value);

@@ -18,6 +18,9 @@ public:
     virtual std::shared_ptr<IFields> Fields() = 0;
     // The value at a field index; an index that names no field raises an error.
     virtual FieldValue Value(int32_t index) = 0;
+    // Puts Value(index) into `out`. A map model may reuse what `out` holds, a text's buffer
+    // above all, so that reading a record's values again costs no allocation.
+    virtual void ValueInto(int32_t index, FieldValue& out) { out = Value(index); }
     // The feature's geometry, a new object the caller may change (projecting it changes no data).
     virtual std::shared_ptr<IGeometry> Shape() = 0;
     // Puts the feature's geometry, as Shape gives it, into the slot. A map model may fill the

@@ -35,6 +35,12 @@ std::string GdalFeature::Describe() const {
 }
 
 FieldValue GdalFeature::Value(int32_t index) {
+    FieldValue value;
+    ValueInto(index, value);
+    return value;
+}
+
+void GdalFeature::ValueInto(int32_t index, FieldValue& out) {
     const auto& kinds = info_->fields->Kinds();
     if (index < 0 || static_cast<size_t>(index) >= kinds.size()) {
         Raise(errors::kSubscriptOutOfRange, kGdalSource,
@@ -44,35 +50,44 @@ FieldValue GdalFeature::Value(int32_t index) {
     }
     const ValueKind kind = kinds[static_cast<size_t>(index)];
     if (kind == ValueKind::ObjectId) {
-        return static_cast<int64_t>(feature_->GetFID());
+        out = static_cast<int64_t>(feature_->GetFID());
+        return;
     }
     const int field = index - 1;
     if (!feature_->IsFieldSetAndNotNullUnsafe(field)) {
-        return Null{};
+        out = Null{};
+        return;
     }
     const OGRField& raw = *feature_->GetRawFieldRef(field);
     switch (kind) {
     case ValueKind::Int16:
-        return static_cast<int16_t>(raw.Integer);
+        out = static_cast<int16_t>(raw.Integer);
+        return;
     case ValueKind::Int32:
-        return static_cast<int32_t>(raw.Integer);
+        out = static_cast<int32_t>(raw.Integer);
+        return;
     case ValueKind::Int64:
-        return static_cast<int64_t>(raw.Integer64);
+        out = static_cast<int64_t>(raw.Integer64);
+        return;
     case ValueKind::Float:
-        return static_cast<float>(raw.Real);
+        out = static_cast<float>(raw.Real);
+        return;
     case ValueKind::Double:
-        return raw.Real;
+        out = raw.Real;
+        return;
     case ValueKind::Text:
-        return std::string(raw.String);
+        AssignText(out, raw.String);
+        return;
     case ValueKind::Date:
-        return Date{raw.Date.Year, raw.Date.Month,  raw.Date.Day,
-                    raw.Date.Hour, raw.Date.Minute, static_cast<int32_t>(raw.Date.Second)};
+        out = Date{raw.Date.Year, raw.Date.Month,  raw.Date.Day,
+                   raw.Date.Hour, raw.Date.Minute, static_cast<int32_t>(raw.Date.Second)};
+        return;
     case ValueKind::Other:
     case ValueKind::ObjectId:
         break;
     }
     GdalErrorCollector errors;
-    return std::string(feature_->GetFieldAsString(field));
+    AssignText(out, feature_->GetFieldAsString(field));
 }
 
 std::shared_ptr<IGeometry> GdalFeature::Shape() {

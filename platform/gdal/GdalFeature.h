@@ -28,6 +28,8 @@ public:
     // unset and null fields are Null; types the dialog does not list give OGR's text. An index
     // that names no field raises kSubscriptOutOfRange naming the layer.
     FieldValue Value(int32_t index) override;
+    // The same value, a text assigned into the string `out` holds and a number set in place.
+    void ValueInto(int32_t index, FieldValue& out) override;
     // Raises kMapDataError for a geometry the map has no shape for.
     std::shared_ptr<IGeometry> Shape() override;
     bool ShapeInto(std::shared_ptr<IGeometry>& slot) override;

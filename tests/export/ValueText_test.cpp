@@ -444,5 +444,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateFormats,
                                                     "07. 11. 2005 г. 08.04"}),
                          CaseName<FormatCase>);
 
+// Regional formats are the user's own: any length, any directive repeated.
+TEST(DateFormats, LongFormatsKeepEveryPiece) {
+    std::string format;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        format += "%Y-%m-%d ";
+        expected += "2005-11-07 ";
+    }
+    const RegionalSettings settings{".", format + "[" + std::string(150, 'x') + "]", "%H"};
+    EXPECT_EQ(ValueText(Date{2005, 11, 7, 8, 4, 0}, settings),
+              expected + "[" + std::string(150, 'x') + "] 08");
+    // Negative fields are written with their sign and without padding, as stored.
+    const RegionalSettings iso{".", "%Y/%m/%d", "%H:%M"};
+    EXPECT_EQ(ValueText(Date{-45, -1, 3, 1, 2, 0}, iso), "-45/-1/03 01:02");
+    EXPECT_EQ(ValueText(Date{123456, 12, 31, 0, 0, 0}, iso), "123456/12/31");
+}
+
+TEST(ValueText, IntegersOfEveryLength) {
+    int64_t power = 1;
+    for (int digits = 1; digits <= 19; ++digits, power *= 10) {
+        for (const int64_t value : {power, power - 1, -power, 9 * power + (power - 1)}) {
+            EXPECT_EQ(ValueText(value, kEnglish), std::to_string(value));
+        }
+    }
+    EXPECT_EQ(ValueText(std::numeric_limits<int64_t>::max(), kEnglish), "9223372036854775807");
+    EXPECT_EQ(ValueText(int32_t{0}, kEnglish), "0");
+}
+
 } // namespace
 } // namespace tarnwick

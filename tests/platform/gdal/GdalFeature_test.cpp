@@ -9,6 +9,7 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
+#include <vector>
 
 namespace tarnwick::gdal {
 namespace {
@@ -36,7 +37,8 @@ std::string MakeEveryTypeGeoPackage(const ScratchFolder& folder) {
                   {"count", OFTInteger, OFSTNone},  {"big", OFTInteger64, OFSTNone},
                   {"single", OFTReal, OFSTFloat32}, {"real", OFTReal, OFSTNone},
                   {"text", OFTString, OFSTNone},    {"day", OFTDate, OFSTNone},
-                  {"stamp", OFTDateTime, OFSTNone}, {"bytes", OFTBinary, OFSTNone}};
+                  {"stamp", OFTDateTime, OFSTNone}, {"bytes", OFTBinary, OFSTNone},
+                  {"note", OFTString, OFSTNone}};
     for (const auto& f : fields) {
         OGRFieldDefn definition(f.name, f.type);
         definition.SetSubType(f.subType);
@@ -54,6 +56,8 @@ std::string MakeEveryTypeGeoPackage(const ScratchFolder& folder) {
     full.SetField("stamp", 2020, 1, 2, 3, 4, 5.75f, 100 + 8); // +02:00
     const GByte bytes[] = {0xCA, 0xFE};
     full.SetField(full.GetFieldIndex("bytes"), 2, bytes);
+    // Longer than a string holds without a buffer of its own.
+    full.SetField("note", "Ein langer Text über mehrere Zeilen");
     OGRPoint point(500000, 4649776);
     full.SetGeometry(&point);
     EXPECT_EQ(layer->CreateFeature(&full), OGRERR_NONE);
@@ -118,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"day", field_type::kDate, FieldValue(Date{2021, 2, 28, 0, 0, 0})},
                       // Fractions of a second are dropped and the time zone ignored.
                       ValueCase{"stamp", field_type::kDate, FieldValue(Date{2020, 1, 2, 3, 4, 5})},
-                      ValueCase{"bytes", field_type::kBlob, FieldValue(std::string("CAFE"))}),
+                      ValueCase{"bytes", field_type::kBlob, FieldValue(std::string("CAFE"))},
+                      ValueCase{"note", field_type::kString,
+                                FieldValue(std::string("Ein langer Text über mehrere Zeilen"))}),
     [](const auto& test) { return std::string(test.param.field); });
 
 TEST_F(GdalFeatureTest, GivesNullForEveryFieldWithoutAValueButTheObjectId) {
@@ -126,6 +132,32 @@ TEST_F(GdalFeatureTest, GivesNullForEveryFieldWithoutAValueButTheObjectId) {
     for (int32_t i = 1; i < empty_->Fields()->FieldCount(); ++i) {
         EXPECT_TRUE(IsNull(empty_->Value(i))) << empty_->Fields()->Field(i)->Name();
     }
+}
+
+// A record's slots hold the previous feature's values: whatever they hold, ValueInto leaves what
+// Value gives, and a text goes into the string already there without a new buffer.
+TEST_F(GdalFeatureTest, ValueIntoGivesWhatValueGivesWhateverTheSlotHeld) {
+    const int32_t count = full_->Fields()->FieldCount();
+    const std::vector<FieldValue> previous{std::string(64, 'x'), Null{}, 2.5, Date{}};
+    for (const auto& feature : {full_, empty_}) {
+        for (int32_t i = 0; i < count; ++i) {
+            for (const FieldValue& held : previous) {
+                FieldValue slot = held;
+                const char* buffer = nullptr;
+                if (const auto* text = std::get_if<std::string>(&slot)) {
+                    buffer = text->data();
+                }
+                feature->ValueInto(i, slot);
+                EXPECT_EQ(slot, feature->Value(i)) << feature->Fields()->Field(i)->Name();
+                if (const auto* text = std::get_if<std::string>(&slot); text && buffer) {
+                    EXPECT_EQ(text->data(), buffer) << feature->Fields()->Field(i)->Name();
+                }
+            }
+        }
+    }
+    FieldValue slot;
+    EXPECT_THROW(full_->ValueInto(count, slot), Error);
+    EXPECT_TRUE(IsNull(slot));
 }
 
 TEST_F(GdalFeatureTest, RaisesSubscriptOutOfRangeNamingTheLayer) {
