@@ -213,6 +213,7 @@ public:
             output_.WriteLine(lines.Line(i));
         }
     }
+    ITextOutput* LinesOutput() override { return &output_; }
 
 private:
     ITextOutput& output_;

@@ -73,11 +73,15 @@ void Progress(int64_t featuresDone) {
 }
 
 void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t featuresDone) {
-    if (record.verticesOutsideAreaOfUse > 0) {
+    FeatureDone(plan, record.identifier, record.verticesOutsideAreaOfUse, featuresDone);
+}
+
+void FeatureDone(const ExportPlan& plan, const FieldValue& identifier,
+                 int64_t verticesOutsideAreaOfUse, int64_t featuresDone) {
+    if (verticesOutsideAreaOfUse > 0) {
         if (const auto& notices = Platform().runNotices) {
-            notices->VerticesOutsideAreaOfUse(plan.layerName,
-                                              ValueText(record.identifier, plan.settings),
-                                              record.verticesOutsideAreaOfUse,
+            notices->VerticesOutsideAreaOfUse(plan.layerName, ValueText(identifier, plan.settings),
+                                              verticesOutsideAreaOfUse,
                                               plan.mapReference ? plan.mapReference->Name() : "");
         }
     }

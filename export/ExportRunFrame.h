@@ -99,6 +99,9 @@ struct FeatureRecord {
 // After a feature is put out: tells the host what its reading found that it should know (see
 // IRunNotices), then the progress.
 void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t featuresDone);
+// The same from the two things it reads of the record.
+void FeatureDone(const ExportPlan& plan, const FieldValue& identifier,
+                 int64_t verticesOutsideAreaOfUse, int64_t featuresDone);
 
 // The identifier value, the shape preparation (a projection error names the feature by its
 // identifier and the layer), the measures the plan asks for, the field values and the

@@ -142,6 +142,7 @@ public:
             output_.WriteLine(lines.Line(i));
         }
     }
+    ITextOutput* LinesOutput() override { return &output_; }
 
 private:
     ITextOutput& output_;

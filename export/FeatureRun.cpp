@@ -32,6 +32,7 @@ int64_t RangeFeatures(const ExportPlan& plan) {
 }
 
 void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer) {
+    ITextOutput* const output = writer.LinesOutput();
     FeatureRecord record;
     FeatureLines lines;
     int64_t done = 0;
@@ -46,7 +47,11 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
             throw;
         }
         writer.Format(plan, record, lines);
-        writer.Put(record, lines, 0, lines.Count(), true);
+        if (output != nullptr) {
+            output->WriteLines(lines.Text(0, lines.Count()), lines.Count());
+        } else {
+            writer.Put(record, lines, 0, lines.Count(), true);
+        }
         FeatureDone(plan, record, ++done);
     }
 }
@@ -60,7 +65,17 @@ struct Batch {
     int64_t range = -1;
     std::exception_ptr readFailure; // reading the feature after the last of features failed
 
+    // One record per feature for a writer that puts records out, else one for all: it and the
+    // shape it holds stay in the worker's cache, and the notices keep what FeatureDone tells.
+    explicit Batch(bool oneForAll) : oneRecord(oneForAll) {}
+    const bool oneRecord;
     std::vector<FeatureRecord> records;
+    struct Notice {
+        size_t feature; // of the complete ones
+        int64_t verticesOutsideAreaOfUse;
+        FieldValue identifier;
+    };
+    std::vector<Notice> notices;
     std::vector<size_t> lineEnds; // per complete feature, the line count after its lines
     FeatureLines lines;
     size_t complete = 0;
@@ -72,6 +87,7 @@ struct Batch {
         featureCount = 0;
         range = -1;
         readFailure = nullptr;
+        notices.clear();
         lineEnds.clear();
         lines.Clear();
         complete = 0;
@@ -79,10 +95,11 @@ struct Batch {
         finished = false;
     }
     FeatureRecord& Current() {
-        if (records.size() <= complete) {
+        const size_t index = oneRecord ? 0 : complete;
+        if (records.size() <= index) {
             records.emplace_back();
         }
-        return records[complete];
+        return records[index];
     }
 };
 
@@ -96,6 +113,10 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
         ReadFeature(feature, plan, record);
         writer.Format(plan, record, batch.lines);
         inFeature = false;
+        if (batch.oneRecord && record.verticesOutsideAreaOfUse > 0) {
+            batch.notices.push_back(
+                {batch.complete, record.verticesOutsideAreaOfUse, record.identifier});
+        }
         batch.lineEnds.push_back(batch.lines.Count());
         ++batch.complete;
     };
@@ -132,10 +153,28 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
 // failure after the lines before it.
 void PutOut(Batch& batch, const ExportPlan& plan, FeatureWriter& writer, int64_t& done) {
     size_t first = 0;
-    for (size_t k = 0; k < batch.complete; ++k) {
-        writer.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
-        first = batch.lineEnds[k];
-        FeatureDone(plan, batch.records[k], ++done);
+    if (ITextOutput* output = writer.LinesOutput()) {
+        // The complete features' lines in one write, then what each feature's end tells.
+        first = batch.complete > 0 ? batch.lineEnds[batch.complete - 1] : 0;
+        if (first > 0) {
+            output->WriteLines(batch.lines.Text(0, first), first);
+        }
+        static const FieldValue kNotNeeded;
+        auto notice = batch.notices.begin();
+        for (size_t k = 0; k < batch.complete; ++k) {
+            if (notice != batch.notices.end() && notice->feature == k) {
+                FeatureDone(plan, notice->identifier, notice->verticesOutsideAreaOfUse, ++done);
+                ++notice;
+            } else {
+                FeatureDone(plan, kNotNeeded, 0, ++done);
+            }
+        }
+    } else {
+        for (size_t k = 0; k < batch.complete; ++k) {
+            writer.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
+            first = batch.lineEnds[k];
+            FeatureDone(plan, batch.records[k], ++done);
+        }
     }
     if (batch.failure) {
         writer.Put(batch.Current(), batch.lines, first, 0, false);
@@ -151,8 +190,8 @@ void PutOut(Batch& batch, const ExportPlan& plan, FeatureWriter& writer, int64_t
 class RangeRun {
 public:
     RangeRun(const ExportPlan& plan, FeatureWriter& writer, int64_t rangeCount)
-        : plan_(plan), writer_(writer), rangeCount_(rangeCount),
-          ready_(static_cast<size_t>(rangeCount), nullptr) {}
+        : plan_(plan), writer_(writer), oneRecord_(writer.LinesOutput() != nullptr),
+          rangeCount_(rangeCount), ready_(static_cast<size_t>(rangeCount), nullptr) {}
     // After Run, whose workers are gone: a failed or cancelled run searched fewer ranges than
     // it counted, and what the source holds for the others must not outlive it.
     ~RangeRun() { plan_.ranges->EndRanges(); }
@@ -223,7 +262,7 @@ private:
         Slot& slot = *slots_[self];
         std::vector<std::unique_ptr<Batch>> own;
         for (size_t k = 0; k < kBatchesPerWorker; ++k) {
-            own.push_back(std::make_unique<Batch>());
+            own.push_back(std::make_unique<Batch>(oneRecord_));
             own.back()->owner = self;
         }
         {
@@ -272,6 +311,7 @@ private:
 
     const ExportPlan& plan_;
     FeatureWriter& writer_;
+    const bool oneRecord_;
     const int64_t rangeCount_;
     std::atomic<int64_t> nextRange_{0};
     std::atomic<bool> failed_{false};
@@ -390,7 +430,7 @@ public:
 private:
     Batch* Fill() {
         if (idle_.empty()) {
-            batches_.push_back(std::make_unique<Batch>());
+            batches_.push_back(std::make_unique<Batch>(writer_.LinesOutput() != nullptr));
             idle_.push_back(batches_.back().get());
         }
         Batch* batch = idle_.back();

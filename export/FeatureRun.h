@@ -8,6 +8,7 @@
 #include "export/ExportPlan.h"
 #include "export/ExportRunFrame.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/IFileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -16,17 +17,28 @@
 
 namespace tarnwick {
 
-// The lines a writer makes of features, in one buffer.
+// The lines a writer makes of features, in one buffer, each followed by CR LF as a text file
+// takes it: consecutive lines are written in one call.
 class FeatureLines {
 public:
     void Add(std::string_view line) {
         text_.append(line);
+        text_.append("\r\n");
         ends_.push_back(text_.size());
     }
     size_t Count() const { return ends_.size(); }
+    // Without its CR LF.
     std::string_view Line(size_t index) const {
-        const size_t begin = index == 0 ? 0 : ends_[index - 1];
-        return std::string_view(text_).substr(begin, ends_[index] - begin);
+        const size_t begin = Begin(index);
+        return std::string_view(text_).substr(begin, ends_[index] - 2 - begin);
+    }
+    // Count lines from First, each with its CR LF, as ITextOutput::WriteLines takes them.
+    std::string_view Text(size_t first, size_t count) const {
+        if (count == 0) {
+            return {};
+        }
+        const size_t begin = Begin(first);
+        return std::string_view(text_).substr(begin, ends_[first + count - 1] - begin);
     }
     void Clear() {
         text_.clear();
@@ -34,8 +46,10 @@ public:
     }
 
 private:
+    size_t Begin(size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+
     std::string text_;
-    std::vector<size_t> ends_;
+    std::vector<size_t> ends_; // after each line's CR LF
 };
 
 class FeatureWriter {
@@ -49,6 +63,10 @@ public:
     // holding what was read before the failure; the failure is raised after it.
     virtual void Put(const FeatureRecord& record, const FeatureLines& lines, size_t first,
                      size_t count, bool complete) = 0;
+    // A writer whose Put does nothing but write the lines to one output gives that output: the
+    // run then writes several features' lines in one call, calls Put only for a record whose
+    // reading failed, and keeps no record past its lines.
+    virtual ITextOutput* LinesOutput() { return nullptr; }
 };
 
 // Takes every feature the cursor gives, or, when the plan has ranges, those of the ranges.

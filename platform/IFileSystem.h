@@ -3,6 +3,7 @@
 
 #include "platform/Unknown.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class ITextOutput : public virtual IUnknown {
 public:
     // Writes the bytes and CR LF in one write.
     virtual void WriteLine(std::string_view bytes) = 0;
+    // Writes `count` lines at once, each already followed by its CR LF in `lines`: the bytes that
+    // `count` calls of WriteLine would write.
+    virtual void WriteLines(std::string_view lines, size_t count) = 0;
     // Completes the file: it takes the target's place only now, once everything reached it.
     virtual void Close() = 0;
     // Ends an unfinished file (a failed run): the target stays as it was. Never raises.

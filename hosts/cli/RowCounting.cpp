@@ -14,6 +14,10 @@ public:
         inner_->WriteLine(bytes);
         ++count_->lines;
     }
+    void WriteLines(std::string_view lines, size_t count) override {
+        inner_->WriteLines(lines, count);
+        count_->lines += static_cast<int64_t>(count);
+    }
     void Close() override { inner_->Close(); }
     void Discard() override { inner_->Discard(); }
     bool IsOpen() override { return inner_->IsOpen(); }

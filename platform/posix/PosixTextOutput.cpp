@@ -14,7 +14,7 @@ PosixTextOutput::PosixTextOutput(const std::string& path, bool replaceExisting)
     buffer_.reserve(kBufferSize + 1024);
 }
 
-void PosixTextOutput::WriteLine(std::string_view bytes) {
+void PosixTextOutput::CheckWritable() {
     if (!open_) {
         Raise(errors::kBadFileName, kSystemSource,
               "Bad file name or number: '" + Path() + "' is closed");
@@ -22,8 +22,20 @@ void PosixTextOutput::WriteLine(std::string_view bytes) {
     if (failure_) {
         throw *failure_;
     }
+}
+
+void PosixTextOutput::WriteLine(std::string_view bytes) {
+    CheckWritable();
     buffer_.append(bytes);
     buffer_.append("\r\n");
+    if (buffer_.size() >= kBufferSize) {
+        Flush();
+    }
+}
+
+void PosixTextOutput::WriteLines(std::string_view lines, size_t /*count*/) {
+    CheckWritable();
+    buffer_.append(lines);
     if (buffer_.size() >= kBufferSize) {
         Flush();
     }

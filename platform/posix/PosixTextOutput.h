@@ -26,6 +26,7 @@ public:
     PosixTextOutput& operator=(const PosixTextOutput&) = delete;
 
     void WriteLine(std::string_view bytes) override;
+    void WriteLines(std::string_view lines, size_t count) override;
     void Close() override;
     void Discard() override;
     bool IsOpen() override { return open_; }
@@ -33,6 +34,7 @@ public:
     const std::string& Path() const { return file_.Target(); }
 
 private:
+    void CheckWritable();
     void Flush();
 
     posix::OutputFile file_;

@@ -1,5 +1,6 @@
-// The output failing at each single write in turn and at the close, for both text writers, and
-// the workbook's save failing: every time the error route is taken with the platform's error, the
+// The output failing at each single write in turn and at the close, for both text writers on one
+// thread and on several (whose writer puts out several features' lines in one write), and the
+// workbook's save failing: every time the error route is taken with the platform's error, the
 // file is discarded, the report names the file, and nothing is written after the failure.
 
 #include "export/Writers.h"
@@ -30,6 +31,7 @@ struct Fault {
     Writer writer;
     int failAtWrite; // 0: every write succeeds
     bool failAtClose;
+    int threads = 1;
 };
 
 void PrintTo(const Writer& writer, std::ostream* os) {
@@ -37,7 +39,8 @@ void PrintTo(const Writer& writer, std::ostream* os) {
 }
 
 void PrintTo(const Fault& fault, std::ostream* os) {
-    *os << fault.writer.name << " write " << fault.failAtWrite << " close " << fault.failAtClose;
+    *os << fault.writer.name << " write " << fault.failAtWrite << " close " << fault.failAtClose
+        << " threads " << fault.threads;
 }
 
 class WriterFaults : public ExportFixture {
@@ -70,6 +73,8 @@ class EachFault : public WriterFaults, public ::testing::WithParamInterface<Faul
 
 TEST_P(EachFault, TakesTheErrorRouteWithTheFileClosedAndNamed) {
     const Fault fault = GetParam();
+    platform.services.exportThreads = fault.threads;
+    platform.Install();
     SmallLayer();
     platform.files->failAtWrite = fault.failAtWrite;
     platform.files->failAtClose = fault.failAtClose;
@@ -93,11 +98,13 @@ TEST_P(EachFault, TakesTheErrorRouteWithTheFileClosedAndNamed) {
 std::vector<Fault> EveryFault() {
     std::vector<Fault> faults;
     for (const Writer& writer : {kTxt, kXml}) {
-        for (int write = 1; write <= writer.writes; ++write) {
-            faults.push_back({writer, write, false});
+        for (int threads : {1, 3}) {
+            for (int write = 1; write <= writer.writes; ++write) {
+                faults.push_back({writer, write, false, threads});
+            }
+            faults.push_back({writer, 0, true, threads});
+            faults.push_back({writer, 3, true, threads});
         }
-        faults.push_back({writer, 0, true});
-        faults.push_back({writer, 3, true});
     }
     return faults;
 }
@@ -109,8 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachFault, ::testing::ValuesIn(EveryFault()),
                              if (f.failAtWrite != 0) {
                                  name += "_Write" + std::to_string(f.failAtWrite);
                              }
-                             return f.failAtClose ? name + (f.failAtWrite ? "AndClose" : "_Close")
-                                                  : name;
+                             if (f.failAtClose) {
+                                 name += f.failAtWrite ? "AndClose" : "_Close";
+                             }
+                             return f.threads == 1
+                                        ? name
+                                        : name + "_" + std::to_string(f.threads) + "Threads";
                          });
 
 // The folder of a save that fails: /proc and /sys refuse new files even to root.

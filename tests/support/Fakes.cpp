@@ -75,6 +75,21 @@ public:
         pending_.append(bytes).append("\r\n");
         fs_.written[path_].append(bytes).append("\r\n");
     }
+    // Counts a write for each line; failing at one of them, it writes none of the lines.
+    void WriteLines(std::string_view lines, size_t count) override {
+        if (!open_) {
+            Raise(errors::kBadFileName, "FakeFileSystem", "The file is not open: " + path_);
+        }
+        const int before = fs_.writes;
+        fs_.writes += static_cast<int>(count);
+        if (fs_.failAtWrite > before && fs_.failAtWrite <= fs_.writes) {
+            fs_.writes = fs_.failAtWrite;
+            failed_ = true;
+            Raise(errors::kDiskFull, "FakeFileSystem", "Disk full while writing " + path_);
+        }
+        pending_.append(lines);
+        fs_.written[path_].append(lines);
+    }
     void Close() override {
         if (!open_) {
             return;

@@ -386,7 +386,17 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
               std::string::npos)
         << run.out;
 
-    run = onTerminal({data, "-o", txt, "--area"});
+    // Text lines counted as several features' lines are written at once.
+    for (const char* threads : {"1", "3"}) {
+        run = onTerminal(
+            {data, "-o", txt, "--srs", "EPSG:3857", "--vertices", "--force", "--threads", threads});
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("\r\x1b[K3 features, 19 vertex rows to " + txt + ";"),
+                  std::string::npos)
+            << threads << " threads: " << run.out;
+    }
+
+    run = onTerminal({data, "-o", txt, "--area", "--force"});
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("3 features to " + txt +
                            "; map reference EPSG:4326 (degree): Area in square degrees; warning: "

@@ -105,6 +105,24 @@ TEST(PosixTextOutput, KeepsLineOrderAcrossBufferFlushes) {
                                                 "\r\n");
 }
 
+TEST(PosixTextOutput, WritesBlocksOfLinesInOrderWithSingleLinesAcrossFlushes) {
+    TempFolder folder;
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
+    const std::string block = NumberedLines(1000);
+    const std::string large(PosixTextOutput::kBufferSize * 2, 'L');
+    std::string expected;
+    for (int i = 0; expected.size() < 3 * PosixTextOutput::kBufferSize; ++i) {
+        output->WriteLines(block, 1000);
+        output->WriteLine(NumberedLine(i));
+        expected += block + NumberedLine(i) + "\r\n";
+    }
+    output->WriteLines(large + "\r\n", 1);
+    output->WriteLines("", 0);
+    output->Close();
+    EXPECT_EQ(ReadFile(folder / "out.txt"), expected + large + "\r\n");
+    EXPECT_THROW(output->WriteLines(block, 1000), Error);
+}
+
 TEST(PosixTextOutput, DiskFullOnABufferedLineIsRaisedByCloseAndLeavesNoFile) {
     TempFolder folder;
     FullDisk full;
