@@ -64,7 +64,7 @@ void AppendVertex(std::string& line, const PointZM& vertex, const std::string& s
 void AppendPlace(std::string& line, const FeatureRecord::Place& place) {
     for (int32_t number : {place.part, place.ring, place.vertex}) {
         line += '\t';
-        line += std::to_string(number);
+        AppendIntegerText(line, number);
     }
 }
 
@@ -81,10 +81,10 @@ public:
                 FeatureLines& lines) const override {
         const std::string& separator = plan.settings.decimalSeparator;
         thread_local std::string line;
-        thread_local std::string identifierText;
-        identifierText.clear();
-        AppendValueText(identifierText, record.identifier, plan.settings);
-        line = identifierText;
+        line.clear();
+        AppendValueText(line, record.identifier, plan.settings);
+        // A continuation line starts with the identifier, as the feature's own line does.
+        const size_t identifierLength = line.size();
         if (plan.area) {
             line += '\t';
             if (plan.kind == LayerKind::Polygon) {
@@ -125,7 +125,7 @@ public:
         const size_t continuation = static_cast<size_t>(ColumnsBeforeVertex(plan) - 1);
         for (size_t v = 0; v < record.vertices.size(); ++v) {
             if (v > 0) {
-                line = identifierText;
+                line.resize(identifierLength);
                 line.append(continuation, '\t');
             }
             AppendVertex(line, record.vertices[v], separator);

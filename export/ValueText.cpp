@@ -360,6 +360,10 @@ std::string NumberText(float value, std::string_view decimalSeparator) {
     return out;
 }
 
+void AppendIntegerText(std::string& out, int64_t value) {
+    AppendInteger(out, value);
+}
+
 void AppendMeasureText(std::string& out, double value) {
     AppendNumberText(out, value, ".");
 }

@@ -5,6 +5,7 @@
 #include "platform/FieldValue.h"
 #include "platform/RegionalSettings.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::string NumberText(double value, std::string_view decimalSeparator);
 std::string NumberText(float value, std::string_view decimalSeparator);
 void AppendNumberText(std::string& out, double value, std::string_view decimalSeparator);
 void AppendNumberText(std::string& out, float value, std::string_view decimalSeparator);
+
+// An integer in decimal, as ValueText gives it.
+void AppendIntegerText(std::string& out, int64_t value);
 
 // NumberText with "." whatever the regional settings, for Area, Perimeter and coordinates.
 std::string MeasureText(double value);
