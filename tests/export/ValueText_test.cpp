@@ -462,10 +462,14 @@ TEST(DateFormats, LongFormatsKeepEveryPiece) {
 }
 
 TEST(ValueText, IntegersOfEveryLength) {
+    // From one digit to the 19 of int64_t's limits: 10^k, 10^k - 1 and their negatives.
     int64_t power = 1;
-    for (int digits = 1; digits <= 19; ++digits, power *= 10) {
-        for (const int64_t value : {power, power - 1, -power, 9 * power + (power - 1)}) {
+    for (int digits = 1; digits <= 19; ++digits) {
+        for (const int64_t value : {power, power - 1, -power, 1 - power}) {
             EXPECT_EQ(ValueText(value, kEnglish), std::to_string(value));
+        }
+        if (digits < 19) {
+            power *= 10;
         }
     }
     EXPECT_EQ(ValueText(std::numeric_limits<int64_t>::max(), kEnglish), "9223372036854775807");
