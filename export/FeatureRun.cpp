@@ -21,14 +21,16 @@ constexpr size_t kBatchFeatures = 256;
 constexpr size_t kBatchesPerWorker = 2;
 
 // A range is read with a statement of its own, whose preparing costs about as much as reading a
-// few dozen points: points come in larger ranges. A range is one batch, and every batch in
-// flight holds its features' vertices: lines and polygons keep to the batch size, which holds
-// the peak at 8 threads near 130 MiB where 1,024 took it to 185.
-int64_t RangeFeatures(const ExportPlan& plan) {
+// few dozen points: points come in larger ranges. A range is one batch. Where every record is
+// kept until it is put out, each batch in flight holds its features' vertices, and lines and
+// polygons keep to the batch size, which holds the peak at 8 threads near 130 MiB where 1,024
+// took it to 185; without records or vertices a batch holds one line per feature, and 1,024
+// lines or polygons in a range spend 5% less CPU than 256.
+int64_t RangeFeatures(const ExportPlan& plan, bool keepsRecords) {
     if (plan.kind == LayerKind::Point) {
         return plan.vertices ? 1024 : 2048;
     }
-    return 256;
+    return keepsRecords || plan.vertices ? 256 : 1024;
 }
 
 void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer) {
@@ -479,7 +481,9 @@ void RunFeatures(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& 
         RunOnThisThread(cursor, plan, writer);
         return;
     }
-    const int64_t rangeCount = plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan)) : 0;
+    const bool keepsRecords = writer.LinesOutput() == nullptr;
+    const int64_t rangeCount =
+        plan.ranges ? plan.ranges->RangeCount(RangeFeatures(plan, keepsRecords)) : 0;
     if (rangeCount > 0) {
         RangeRun(plan, writer, rangeCount).Run();
         return;

@@ -35,10 +35,19 @@ void PosixTextOutput::WriteLine(std::string_view bytes) {
 
 void PosixTextOutput::WriteLines(std::string_view lines, size_t /*count*/) {
     CheckWritable();
-    buffer_.append(lines);
-    if (buffer_.size() >= kBufferSize) {
+    if (lines.size() < kBufferSize) {
+        buffer_.append(lines);
+        if (buffer_.size() >= kBufferSize) {
+            Flush();
+        }
+        return;
+    }
+    // A block as large as the buffer goes to the file as it is, after what the buffer holds,
+    // rather than copied into the buffer first.
+    if (!buffer_.empty()) {
         Flush();
     }
+    Write(lines);
 }
 
 void PosixTextOutput::Close() {
@@ -69,13 +78,21 @@ void PosixTextOutput::Discard() {
 
 void PosixTextOutput::Flush() {
     try {
-        file_.Write(buffer_.data(), buffer_.size());
-    } catch (const Error& error) {
-        failure_ = error;
+        Write(buffer_);
+    } catch (const Error&) {
         buffer_.clear();
         throw;
     }
     buffer_.clear();
+}
+
+void PosixTextOutput::Write(std::string_view bytes) {
+    try {
+        file_.Write(bytes.data(), bytes.size());
+    } catch (const Error& error) {
+        failure_ = error;
+        throw;
+    }
 }
 
 } // namespace tarnwick

@@ -36,6 +36,8 @@ public:
 private:
     void CheckWritable();
     void Flush();
+    // Raises on a failure, which every later call raises again.
+    void Write(std::string_view bytes);
 
     posix::OutputFile file_;
     bool open_ = true;

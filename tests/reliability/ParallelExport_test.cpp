@@ -144,7 +144,7 @@ std::vector<ParallelCase> Cases() {
     cases.push_back({"Polygon", "xml", false, Failing::Shape});
     cases.push_back({"Polygon", "txt", true, Failing::No, true});
     cases.push_back({"Point", "xml", false, Failing::Shape, true});
-    cases.push_back({"Polygon", "txt", false, Failing::Value});
+    cases.push_back({"Polygon", "txt", true, Failing::Value}); // in the third range
     cases.push_back({"Point", "xml", true, Failing::Value});
     return cases;
 }

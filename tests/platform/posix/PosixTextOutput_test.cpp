@@ -159,6 +159,23 @@ TEST(PosixTextOutput, DiskFullIsRaisedByWriteLineAndAgainByEveryLaterCall) {
     EXPECT_FALSE(output->IsOpen());
 }
 
+TEST(PosixTextOutput, DiskFullOnABlockWrittenPastTheBufferIsRaisedAgainByEveryLaterCall) {
+    TempFolder folder;
+    FullDisk full;
+    auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
+    const std::string block = NumberedLines(kManyLines);
+    try {
+        output->WriteLines(block, kManyLines);
+        FAIL() << "a block past the buffer was taken by a full disk";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), errors::kDiskFull);
+    }
+    EXPECT_EQ(NumberRaised(*output, 1), errors::kDiskFull);
+    EXPECT_EQ(NumberRaised(*output, 0), errors::kDiskFull);
+    EXPECT_FALSE(output->IsOpen());
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+}
+
 TEST(PosixTextOutput, WriteAfterCloseRaisesBadFileNumberAndCloseAgainDoesNothing) {
     TempFolder folder;
     auto output = PosixFileSystem().OpenForOutput(folder / "out.txt", false);
