@@ -15,25 +15,18 @@ using Wide = unsigned __int128;
 
 constexpr int kMaxScale = 22; // 10^22 × a 53-bit mantissa still fits in 128 bits
 
-constexpr std::array<Wide, kMaxScale + 1> kWidePowersOfTen = [] {
-    std::array<Wide, kMaxScale + 1> powers{};
-    Wide power = 1;
-    for (Wide& p : powers) {
+template <class T, size_t N> constexpr std::array<T, N> PowersOfTen() {
+    std::array<T, N> powers{};
+    T power = 1;
+    for (T& p : powers) {
         p = power;
         power *= 10;
     }
     return powers;
-}();
+}
 
-constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-    std::array<uint64_t, 20> powers{};
-    uint64_t power = 1;
-    for (uint64_t& p : powers) {
-        p = power;
-        power *= 10;
-    }
-    return powers;
-}();
+constexpr auto kWidePowersOfTen = PowersOfTen<Wide, kMaxScale + 1>();
+constexpr auto kPowersOfTen = PowersOfTen<uint64_t, 20>();
 
 // "00" to "99", so that digits go two at a time.
 constexpr std::array<char, 200> kDigitPairs = [] {
