@@ -304,7 +304,9 @@ private:
             }
             batchReady_.notify_one();
         }
-        // Freed here, where they were made, once the writer has given them all back.
+        // Its reader closed here, and its batches freed here, where they were made, once the
+        // writer has given them all back: not one after another on the calling thread.
+        plan_.ranges->LeaveRanges();
         std::unique_lock<std::mutex> lock(mutex_);
         slot.freed.wait(lock, [&] { return stopping_ || slot.free.size() == own.size(); });
         lock.unlock();

@@ -211,6 +211,13 @@ int64_t GdalFeatureClass::BlockRangeCount(int64_t featuresPerRange) {
     return blockRangesLeft_;
 }
 
+void GdalFeatureClass::LeaveRanges() noexcept {
+    // Block ranges' connections close as their last cursor lets them go.
+    if (readsIdRanges_) {
+        readers_->CloseIdle();
+    }
+}
+
 void GdalFeatureClass::EndRanges() noexcept {
     std::shared_ptr<GdalLayerReaders> readers;
     {

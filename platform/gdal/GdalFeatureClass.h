@@ -50,6 +50,8 @@ public:
     // snapshot. Elsewhere none.
     int64_t RangeCount(int64_t featuresPerRange) override;
     std::shared_ptr<IFeatureCursor> SearchRange(int64_t index) override;
+    // Closes the handles opened for ranges that are idle: each worker closes its own.
+    void LeaveRanges() noexcept override;
     void EndRanges() noexcept override;
 
     const GdalLayerInfo& Info() const { return *info_; }

@@ -19,9 +19,10 @@ class GdalFeatureCursor final : public IFeatureCursor, public ICursor {
 public:
     enum class Reading {
         AnyThread,
-        // Read and destroyed on one thread, which calls GDAL between reads only within error
-        // collectors of its own: the cursor keeps one collector installed on that thread from
-        // its first read to its end, rather than one for every read.
+        // Read and destroyed on one thread, which reads no other such cursor meanwhile and
+        // calls GDAL between reads only within error collectors of its own: the cursor keeps one
+        // collector installed on that thread from its first read to its end, rather than one
+        // for every read.
         OnOneThread,
     };
 

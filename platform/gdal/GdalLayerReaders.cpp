@@ -10,7 +10,8 @@
 namespace tarnwick::gdal {
 
 GdalLayerReaders::Lease::Lease(Lease&& other) noexcept
-    : owner_(std::move(other.owner_)), dataset_(std::move(other.dataset_)), layer_(other.layer_) {
+    : owner_(std::move(other.owner_)), dataset_(std::move(other.dataset_)), layer_(other.layer_),
+      first_(other.first_) {
     other.layer_ = nullptr;
 }
 
@@ -20,6 +21,7 @@ GdalLayerReaders::Lease& GdalLayerReaders::Lease::operator=(Lease&& other) noexc
         owner_ = std::move(other.owner_);
         dataset_ = std::move(other.dataset_);
         layer_ = other.layer_;
+        first_ = other.first_;
         other.layer_ = nullptr;
     }
     return *this;
@@ -27,7 +29,7 @@ GdalLayerReaders::Lease& GdalLayerReaders::Lease::operator=(Lease&& other) noexc
 
 void GdalLayerReaders::Lease::Release() {
     if (layer_ != nullptr && owner_) {
-        owner_->Return(Handle{std::move(dataset_), layer_});
+        owner_->Return(Handle{std::move(dataset_), layer_, first_});
     }
     owner_.reset();
     dataset_.reset();
@@ -39,7 +41,7 @@ GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, Da
                                    bool sharesWhenRefused)
     : info_(std::move(info)), prepare_(std::move(prepare)), sharesWhenRefused_(sharesWhenRefused) {
     OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
-    idle_.push_back(Handle{std::move(dataset), layer});
+    idle_.push_back(Handle{std::move(dataset), layer, true});
 }
 
 GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
@@ -82,6 +84,23 @@ GdalLayerReaders::Handle GdalLayerReaders::OpenAnotherOrWait() {
     return handle;
 }
 
+void GdalLayerReaders::CloseIdle() noexcept {
+    std::vector<Handle> closing;
+    {
+        std::lock_guard<std::mutex> lock(idleLock_);
+        for (auto it = idle_.begin(); it != idle_.end();) {
+            if (it->first) {
+                ++it;
+            } else {
+                closing.push_back(std::move(*it));
+                it = idle_.erase(it);
+            }
+        }
+    }
+    // Closed outside the lock, on the calling thread.
+    closing.clear();
+}
+
 void GdalLayerReaders::Return(Handle handle) {
     {
         std::lock_guard<std::mutex> lock(idleLock_);
@@ -109,6 +128,7 @@ GdalLayerReaders::Lease GdalLayerReaders::Acquire(const std::string& where) {
     lease.owner_ = shared_from_this();
     lease.dataset_ = std::move(handle.dataset);
     lease.layer_ = handle.layer;
+    lease.first_ = handle.first;
 
     GdalErrorCollector errors;
     if (lease.layer_->SetAttributeFilter(where.empty() ? nullptr : where.c_str()) != OGRERR_NONE) {

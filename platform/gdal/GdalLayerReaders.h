@@ -38,6 +38,7 @@ public:
         std::shared_ptr<GdalLayerReaders> owner_;
         DatasetPtr dataset_;
         OGRLayer* layer_ = nullptr;
+        bool first_ = false;
     };
 
     // The first handle is the layer of info's index in the dataset already open. Each dataset
@@ -54,11 +55,14 @@ public:
     // features) and reading from the start. Raises kMapDataError with GDAL's message naming the
     // layer when OGR refuses the filter or the dataset cannot be opened again.
     Lease Acquire(const std::string& where);
+    // Closes the idle handles opened after the first; a later Acquire opens them again.
+    void CloseIdle() noexcept;
 
 private:
     struct Handle {
         DatasetPtr dataset;
         OGRLayer* layer = nullptr;
+        bool first = false; // the dataset already open, which stays
     };
     Handle OpenAnother();
     Handle OpenAnotherOrWait();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
 
 namespace tarnwick::gdal {
@@ -229,6 +230,45 @@ TEST(GdalFeatureClass, LinearisesTheCurvesOfACurvePolygonLayer) {
     auto shape = featureClass->Search(nullptr, false)->NextFeature()->Shape();
     EXPECT_EQ(shape->GeometryType(), geometry_type::kPolygon);
     EXPECT_NEAR(QueryInterface<IArea>(shape)->Area(), 3.14159, 5e-3);
+}
+
+int OpenDatasetCount() {
+    int count = 0;
+    GDALDataset::GetOpenDatasets(&count);
+    return count;
+}
+
+// A GeoPackage's ranges give its features in order, on a handle for each reader at a time; a
+// thread that leaves the ranges closes the handles no one reads from, and later searches open
+// them again.
+TEST(GdalFeatureClass, ReadsAGeoPackageInRangesAndClosesTheirIdleHandles) {
+    ScratchFolder folder;
+    const std::string path =
+        FromGeoJson(folder, "squares.gpkg", "GPKG",
+                    Collection({Square(1), Square(2), Square(3), Square(4), Square(5)}));
+    auto featureClass =
+        std::dynamic_pointer_cast<GdalFeatureClass>(OpenOnlyLayer(path)->FeatureClass());
+    ASSERT_TRUE(featureClass);
+    const int before = OpenDatasetCount();
+    ASSERT_EQ(featureClass->RangeCount(2), 3);
+    std::vector<int64_t> values;
+    {
+        auto first = featureClass->SearchRange(0);
+        auto second = featureClass->SearchRange(1);
+        values = Walk(*first);
+        for (int64_t value : Walk(*second)) {
+            values.push_back(value);
+        }
+    }
+    for (int64_t value : Walk(*featureClass->SearchRange(2))) {
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(OpenDatasetCount(), before + 1) << "the second reader at once on a handle of its own";
+    featureClass->LeaveRanges();
+    EXPECT_EQ(OpenDatasetCount(), before);
+    EXPECT_EQ(Walk(*featureClass->SearchRange(1)), (std::vector<int64_t>{3, 4}));
+    featureClass->EndRanges();
 }
 
 } // namespace
