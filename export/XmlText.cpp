@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -398,8 +400,11 @@ public:
     char* Begin() { return buffer_; }
     void Finish(const char* end) { out_.append(buffer_, static_cast<size_t>(end - buffer_)); }
 
+    static constexpr size_t kSize = 512;
+    // No input byte gives more than eight ("&#65533;" for a control or a broken sequence).
+    static constexpr size_t kLongestPerByte = 8;
+
 private:
-    static constexpr size_t kSize = 256;
     static constexpr size_t kLongestCharacter = 10;
     std::string& out_;
     char buffer_[kSize];
@@ -446,6 +451,44 @@ constexpr std::array<bool, 0x100> kEndsPlainRun = [] {
     return ends;
 }();
 
+// How many of eight bytes, loaded little-endian, come before the first that ends a plain run.
+// The tests flag the bytes with the high bit set, below 0x20, " or & (0x26 with bit 2 set), and
+// < or > (0x3E with bit 1 set); the lowest flag of each is always a true one, as a borrow runs
+// only upwards from a flagged byte.
+constexpr size_t PlainBytesOfWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
+    const uint64_t highBit = word & kHighBits;
+    const uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
+    const uint64_t quoteOrAmpersand = zeroBytes((word | 0x04 * kOnes) ^ (0x26 * kOnes));
+    const uint64_t angle = zeroBytes((word | 0x02 * kOnes) ^ (0x3E * kOnes));
+    return static_cast<size_t>(std::countr_zero(highBit | control | quoteOrAmpersand | angle)) / 8;
+}
+
+constexpr uint64_t WithByte(uint64_t word, size_t position, uint64_t byte) {
+    const size_t shift = position * 8;
+    return (word & ~(uint64_t{0xFF} << shift)) | byte << shift;
+}
+
+// Every byte at every place among plain ones, with one that ends the run just after it.
+constexpr bool WordTestAgreesWithTheTable() {
+    for (size_t c = 0; c < kEndsPlainRun.size(); ++c) {
+        for (size_t position = 0; position < 8; ++position) {
+            uint64_t word = WithByte(0x6161616161616161, position, c);
+            if (position < 7) {
+                word = WithByte(word, position + 1, 0x00);
+            }
+            const size_t expected = kEndsPlainRun[c] ? position : position < 7 ? position + 1 : 8;
+            if (PlainBytesOfWord(word) != expected) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(WordTestAgreesWithTheTable(), "the word test and the byte table disagree");
+
 // The code page's byte for each well-formed two-byte sequence (lead C2..DF, trailing 80..BF),
 // 0 where it has none: one lookup for Cyrillic, which is all two-byte.
 constexpr uint8_t kFirstTwoByteLead = 0xC2;
@@ -460,15 +503,36 @@ constexpr std::array<uint8_t, 30 * 64> kTwoByteSequences = [] {
 
 } // namespace
 
-void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
-    ChunkedOutput chunked(out);
+namespace {
+
+// The loop of AppendXmlEscaped1251. Text that fits the buffer at its longest (most values)
+// needs no room checks. Longer text that begins with eight plain bytes has its plain runs
+// scanned and copied eight bytes at a time; in other text, short words between other
+// characters, mostly, that costs more than it saves.
+template <bool kFitsTheBuffer, bool kByWords>
+char* PutXmlEscaped1251(ChunkedOutput& chunked, std::string_view utf8) {
     char* p = chunked.Begin();
     const size_t size = utf8.size();
     size_t i = 0;
     while (i < size) {
-        p = chunked.Room(p);
+        if constexpr (!kFitsTheBuffer) {
+            p = chunked.Room(p);
+        }
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (!kEndsPlainRun[lead]) {
+            // Eight bytes at a time while as many are left (there is room for eight): all are
+            // copied, the plain ones kept.
+            if constexpr (kByWords) {
+                if (size - i >= 8) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, utf8.data() + i, 8);
+                    std::memcpy(p, &word, 8);
+                    const size_t plain = PlainBytesOfWord(word);
+                    p += plain;
+                    i += plain;
+                    continue;
+                }
+            }
             *p++ = static_cast<char>(lead);
             ++i;
             continue;
@@ -511,7 +575,25 @@ void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
         const char32_t cp = DecodeNext(utf8, i);
         p = PutCodePageCharacter(p, IsXmlChar(cp) ? cp : kReplacement);
     }
-    chunked.Finish(p);
+    return p;
+}
+
+} // namespace
+
+void AppendXmlEscaped1251(std::string& out, std::string_view utf8) {
+    ChunkedOutput chunked(out);
+    if (utf8.size() <= ChunkedOutput::kSize / ChunkedOutput::kLongestPerByte) {
+        chunked.Finish(PutXmlEscaped1251<true, false>(chunked, utf8));
+        return;
+    }
+    bool byWords = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t word = 0;
+        std::memcpy(&word, utf8.data(), 8);
+        byWords = PlainBytesOfWord(word) == 8;
+    }
+    chunked.Finish(byWords ? PutXmlEscaped1251<false, true>(chunked, utf8)
+                           : PutXmlEscaped1251<false, false>(chunked, utf8));
 }
 
 bool IsPlainAttributeText(std::string_view text) {

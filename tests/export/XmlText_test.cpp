@@ -269,6 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Empty", "", ""},
         TextCase{"PlainRunAroundEscapes", "a&b<c>d\"e'f\tg\nh\ri",
                  "a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i"},
+        TextCase{"LongPlainRunsAroundEscapes",
+                 "Parcel 12/b (north)<abcdefg\xD0\x96hijklmnopqrstuv\"wxyz0123456\x7F\x01",
+                 "Parcel 12/b (north)&lt;abcdefg\xC6hijklmnopqrstuv&quot;wxyz0123456\x7F&#65533;"},
+        TextCase{
+            "LongTextBeginningOtherwise",
+            "\xD0\x96 abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnopqrstuvwxyz&<>",
+            "\xC6 abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnopqrstuvwxyz&amp;&lt;&gt;"},
         TextCase{"ControlsAndNul", std::string("\x01\x1F\0\x7F", 4),
                  "&#65533;&#65533;&#65533;\x7F"},
         TextCase{"CyrillicAndPunctuationToBytes", "Ёж №5 — «ъ»",
@@ -293,52 +300,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random byte strings drawn mostly from the pieces where the two passes could part ways.
 TEST(XmlEscaped1251Random, MatchesTheTwoPassesOnRandomBytes) {
-    const std::vector<std::string> pieces = {"a",
-                                             "Z",
-                                             " ",
-                                             "&",
-                                             "<",
-                                             ">",
-                                             "\"",
-                                             "'",
-                                             "\t",
-                                             "\n",
-                                             "\r",
-                                             std::string(1, '\0'),
-                                             "\x1F",
-                                             "\x7F",
-                                             "\xC2",
-                                             "\xD0",
-                                             "\xD1",
-                                             "\xDF",
-                                             "\xE0",
-                                             "\xE2",
-                                             "\xED",
-                                             "\xEF",
-                                             "\xF0",
-                                             "\xF4",
-                                             "\xF5",
-                                             "\xFF",
-                                             "\x80",
-                                             "\x8F",
-                                             "\x90",
-                                             "\x9F",
-                                             "\xA0",
-                                             "\xBF",
-                                             "\xC0",
-                                             "\xC1",
-                                             "Ж",
-                                             "€",
-                                             "\xEF\xBF\xBD",
-                                             "\xEF\xBF\xBE",
-                                             "\xED\xA0\x80",
-                                             "\xF0\x9F\x98\x80"};
+    // Single bytes: ASCII escaped and not, and lead and trailing bytes of every kind.
+    constexpr char kBytes[] =
+        "aZ &<>\"'\t\n\r\0\x1F\x7F\xC2\xD0\xD1\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5"
+        "\xFF\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1";
+    std::vector<std::string> pieces = {"Ж",
+                                       "€",
+                                       "\xEF\xBF\xBD",
+                                       "\xEF\xBF\xBE",
+                                       "\xED\xA0\x80",
+                                       "\xF0\x9F\x98\x80",
+                                       "Parcel 12/b",
+                                       "0123456789abcdef"};
+    for (size_t k = 0; k + 1 < sizeof kBytes; ++k) {
+        pieces.emplace_back(1, kBytes[k]);
+    }
     std::mt19937 random(1251);
-    std::uniform_int_distribution<size_t> length(0, 24);
+    std::uniform_int_distribution<size_t> length(0, 40);
     std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int n = 0; n < 5000; ++n) {
-        std::string input;
+        // Long text is taken another way, by words where it begins with plain text.
+        std::string input = n % 4 == 0 ? "Parcel 12/b north " : "";
         for (size_t k = length(random); k > 0; --k) {
             // One draw in four any byte at all, the others a chosen piece.
             input += byte(random) < 64 ? std::string(1, static_cast<char>(byte(random)))
