@@ -179,6 +179,13 @@ void RoundByConversion(double magnitude, int significant, Decimal& d) {
     d.exponent = power[1] == '-' ? -exponent : exponent;
 }
 
+template <uint64_t Power> void StripZeros(Decimal& d, int zeros) {
+    if (d.digits % Power == 0) {
+        d.digits /= Power;
+        d.count -= zeros;
+    }
+}
+
 // Rounds the exact magnitude to `significant` digits (at most 15, so that they fit 64 bits).
 // to_chars' shortest form would search for the fewest digits only for us to round them away.
 // Trailing zeros are dropped so that the exponent-range test sees the rounded value.
@@ -188,9 +195,13 @@ Decimal RoundToDigits(double magnitude, int significant) {
         RoundByConversion(magnitude, significant, d);
     }
     d.count = significant;
-    while (d.count > 1 && d.digits % 10 == 0) {
-        d.digits /= 10;
-        --d.count;
+    // Short decimals (12.5, 3) leave up to 14 zeros: drop 8, 4, 2 and 1 of them, as many as
+    // there are, rather than one at a time. The digits are never zero, so some digit stays.
+    if (d.digits % 10 == 0) {
+        StripZeros<100000000>(d, 8);
+        StripZeros<10000>(d, 4);
+        StripZeros<100>(d, 2);
+        StripZeros<10>(d, 1);
     }
     return d;
 }

@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Every magnitude from the subnormals to the largest double, with the digits that make rounding
 // hard: bit patterns, mantissas scaled by powers of ten (half of them near the plain range),
 // 16-digit decimals ending in 5 (ties in their written form), exact ties of 16-digit integers and
-// their halves, and values next to powers of ten, where the rounding can carry into the exponent.
+// their halves, values next to powers of ten, where the rounding can carry into the exponent, and
+// short decimals.
 TEST(NumberText, AgreesWithTheReferenceOverASeededSweep) {
     std::mt19937_64 rng(20261225);
     const char* separators[] = {".", ",", " dec "};
@@ -331,8 +332,11 @@ TEST(NumberText, AgreesWithTheReferenceOverASeededSweep) {
         check(std::nextafter(power, 0.0));
         check(std::nextafter(power, kInf));
         check(std::bit_cast<double>(rng() >> (rng() % 52 + 12)));
+        // Short decimals and whole numbers, whose rounded digits end in many zeros.
+        check(static_cast<double>(static_cast<int64_t>(rng() % 2000000) - 1000000) /
+              std::pow(10.0, static_cast<int>(rng() % 8)));
     }
-    EXPECT_EQ(compared, 550000);
+    EXPECT_EQ(compared, 600000);
 }
 
 TEST(NumberText, SingleAgreesWithTheReferenceOverASeededSweep) {
