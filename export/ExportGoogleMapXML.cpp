@@ -76,9 +76,11 @@ private:
 };
 
 // The value and its closing quote. A string is its own text, so it is escaped from where it is
-// held; text that needs no escaping is written straight into the element.
-void AppendValue(std::string& text, const FieldValue& value, const RegionalSettings& settings,
-                 const ValueEscaping& escaping) {
+// held; text that needs no escaping is written straight into the element. Inlined, as it runs
+// for every attribute and its call cost as much as its own work.
+[[gnu::always_inline]] inline void AppendValue(std::string& text, const FieldValue& value,
+                                               const RegionalSettings& settings,
+                                               const ValueEscaping& escaping) {
     if (const auto* string = std::get_if<std::string>(&value)) {
         AppendXmlEscaped1251(text, *string);
     } else if (escaping.MayNeed(value)) {
