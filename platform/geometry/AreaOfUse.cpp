@@ -96,8 +96,8 @@ bool AreaOfUse::Holds(double longitude, double latitude) const {
     }
     // Most longitudes lie within one turn already, where the remainder is the longitude itself
     // (half a turn included, as it rounds to even): the library call is kept for the others.
-    const double lon = longitude >= -180 && longitude <= 180 ? longitude
-                                                             : std::remainder(longitude, 360.0);
+    const double lon =
+        longitude >= -180 && longitude <= 180 ? longitude : std::remainder(longitude, 360.0);
     // An area across the antimeridian runs from its west bound east to its east bound.
     return west_ <= east_ ? lon >= west_ && lon <= east_ : lon >= west_ || lon <= east_;
 }
