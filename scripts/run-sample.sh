@@ -18,12 +18,13 @@ tool="$root/build/hosts/cli/tarnwick2xl"
 map=(examples/parcels.gpkg examples/network.gpkg --srs EPSG:3857)
 measures=(--area --perimeter --centroid --vertices --all-fields)
 
+echo "The sample map:"
+"$tool" "${map[@]}" --list
+echo
+
+# The paths written come last, where a newcomer's eye lands when the build's output stops.
 mkdir -p out
 for output in out/parcels.xls out/parcels.txt out/parcels.xml; do
     "$tool" "${map[@]}" --layer parcels -o "$output" "${measures[@]}" --force
     echo "Wrote $root/$output"
 done
-
-echo
-echo "The sample map:"
-"$tool" "${map[@]}" --list
