@@ -1,5 +1,6 @@
 #include "hosts/cli/CliOptions.h"
 
+#include "hosts/options/OptionScanner.h"
 #include "platform/posix/AvailableCores.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@ const char* const kUsage =
     "  -o, --output PATH       the file to write; its extension chooses the output unless\n"
     "                          --format is given: .xls, .xlsx -> workbook; .xml -> XML;\n"
     "                          anything else -> tab-delimited text\n"
-    "  --format excel|xml|txt  the output, whatever the extension\n"
+    "  --format xls|xlsx|xml|txt|excel\n"
+    "                          the output, whatever the extension (excel: a workbook,\n"
+    "                          .xlsx when OUTPUT ends so, else .xls)\n"
     "  --layer NAME            the layer to export; may be left out when the map holds one\n"
     "                          exportable layer. Repeated, several layers in the order given:\n"
     "                          a workbook gets a worksheet a layer, named after it; text and\n"
@@ -56,6 +59,9 @@ const char* const kUsage =
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
     "  -h, --help              this text\n"
     "  --version               the version\n"
+    "\n"
+    "An option's value may also follow it after '=' (--output=PATH); after --, every argument\n"
+    "is a dataset.\n"
     "\n"
     "Exit status: 0 the file was written (warnings on standard error); 1 the export failed or\n"
     "was refused; 2 wrong usage, a dataset that cannot be opened, no such layer or field, a\n"
@@ -96,100 +102,125 @@ bool ExportsSeveralLayers(const CliOptions& options) {
     return options.allLayers || options.layers.size() > 1;
 }
 
+namespace {
+
+constexpr hostopts::OptionSpec kOptions[] = {
+    {"help", 'h'},       {"version"},          {"list"},
+    {"layer", 0, true},  {"all-layers"},       {"output", 'o', true},
+    {"format", 0, true}, {"kind", 0, true},    {"id", 0, true},
+    {"field", 0, true},  {"all-fields"},       {"area"},
+    {"perimeter"},       {"centroid"},         {"vertices"},
+    {"geodesic"},        {"vertex-index"},     {"centroid-lonlat"},
+    {"where", 0, true},  {"selected"},         {"srs", 0, true},
+    {"force"},           {"threads", 0, true}, {"quiet", 'q'},
+};
+
+// "--kind takes point, polyline or polygon, not 'poligon'; did you mean 'polygon'?"
+UsageError RefusedValue(const std::string& given, const std::string& takes,
+                        const std::string& value, std::span<const std::string_view> values) {
+    std::string message = given + " takes " + takes + ", not '" + value + "'";
+    const std::string nearest = hostopts::NearestName(value, values);
+    if (!nearest.empty()) {
+        message += "; did you mean '" + nearest + "'?";
+    }
+    return UsageError(message);
+}
+
+} // namespace
+
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(argument + " needs a value");
-            }
-            return arguments[++i];
-        };
-        if (argument == "-h" || argument == "--help") {
+    std::vector<hostopts::ScannedArgument> scanned;
+    try {
+        scanned = hostopts::ScanArguments(kOptions, arguments);
+    } catch (const hostopts::OptionError& error) {
+        throw UsageError(error.what());
+    }
+    for (const auto& argument : scanned) {
+        const std::string_view name = argument.name;
+        const std::string& value = argument.value;
+        if (argument.IsOperand()) {
+            options.datasets.push_back(value);
+        } else if (name == "help") {
             options.help = true;
-        } else if (argument == "--version") {
+        } else if (name == "version") {
             options.version = true;
-        } else if (argument == "--list") {
+        } else if (name == "list") {
             options.list = true;
-        } else if (argument == "--layer") {
-            const std::string& layer = value();
-            if (std::find(options.layers.begin(), options.layers.end(), layer) !=
+        } else if (name == "layer") {
+            if (std::find(options.layers.begin(), options.layers.end(), value) !=
                 options.layers.end()) {
-                throw UsageError("--layer '" + layer + "' is given twice");
+                throw UsageError("--layer '" + value + "' is given twice");
             }
-            options.layers.push_back(layer);
-        } else if (argument == "--all-layers") {
+            options.layers.push_back(value);
+        } else if (name == "all-layers") {
             options.allLayers = true;
-        } else if (argument == "-o" || argument == "--output") {
-            options.output = value();
-        } else if (argument == "--format") {
-            const std::string format = Lower(value());
+        } else if (name == "output") {
+            options.output = value;
+        } else if (name == "format") {
+            static constexpr std::string_view kFormats[] = {"xls", "xlsx", "xml", "txt", "excel"};
+            const std::string format = Lower(value);
             if (format == "excel" || format == "xls" || format == "xlsx") {
                 options.format = OutputFormat::Excel;
+                options.workbookFormat = format == "xls"    ? WorkbookFormat::Xls
+                                         : format == "xlsx" ? WorkbookFormat::Xlsx
+                                                            : WorkbookFormat::ByExtension;
             } else if (format == "xml") {
                 options.format = OutputFormat::Xml;
-            } else if (format == "txt" || format == "text") {
+            } else if (format == "txt") {
                 options.format = OutputFormat::Text;
             } else {
-                throw UsageError("--format takes excel, xml or txt, not '" + format + "'");
+                throw RefusedValue(argument.given, "xls, xlsx, xml or txt (or excel)", value,
+                                   kFormats);
             }
-        } else if (argument == "--kind") {
-            const std::string kind = Lower(value());
-            if (kind == "point") {
-                options.kind = 0;
-            } else if (kind == "polyline") {
-                options.kind = 1;
-            } else if (kind == "polygon") {
-                options.kind = 2;
-            } else {
-                throw UsageError("--kind takes point, polyline or polygon, not '" + kind + "'");
+        } else if (name == "kind") {
+            static constexpr std::string_view kKinds[] = {"point", "polyline", "polygon"};
+            const std::string kind = Lower(value);
+            const auto known = std::find(std::begin(kKinds), std::end(kKinds), kind);
+            if (known == std::end(kKinds)) {
+                throw RefusedValue(argument.given, "point, polyline or polygon", value, kKinds);
             }
-        } else if (argument == "--id") {
-            options.id = value();
-        } else if (argument == "--field") {
-            options.fields.push_back(value());
-        } else if (argument == "--all-fields") {
+            options.kind = static_cast<int>(known - std::begin(kKinds));
+        } else if (name == "id") {
+            options.id = value;
+        } else if (name == "field") {
+            options.fields.push_back(value);
+        } else if (name == "all-fields") {
             options.allFields = true;
-        } else if (argument == "--area") {
+        } else if (name == "area") {
             options.area = true;
-        } else if (argument == "--perimeter") {
+        } else if (name == "perimeter") {
             options.perimeter = true;
-        } else if (argument == "--centroid") {
+        } else if (name == "centroid") {
             options.centroid = true;
-        } else if (argument == "--vertices") {
+        } else if (name == "vertices") {
             options.vertices = true;
-        } else if (argument == "--geodesic") {
+        } else if (name == "geodesic") {
             options.geodesic = true;
-        } else if (argument == "--vertex-index") {
+        } else if (name == "vertex-index") {
             options.vertexIndex = true;
-        } else if (argument == "--centroid-lonlat") {
+        } else if (name == "centroid-lonlat") {
             options.centroidLonLat = true;
-        } else if (argument == "--where") {
-            options.where = value();
+        } else if (name == "where") {
+            options.where = value;
             options.selected = true;
-        } else if (argument == "--selected") {
+        } else if (name == "selected") {
             options.selected = true;
-        } else if (argument == "--srs") {
-            options.srs = value();
-        } else if (argument == "--force") {
+        } else if (name == "srs") {
+            options.srs = value;
+        } else if (name == "force") {
             options.force = true;
-        } else if (argument == "--threads") {
-            const std::string& text = value();
+        } else if (name == "threads") {
             int threads = 0;
-            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), threads);
-            if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), threads);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
                 threads < 1 || threads > kMaxThreads) {
                 throw UsageError("--threads takes a whole number from 1 to " +
-                                 std::to_string(kMaxThreads) + ", not '" + text + "'");
+                                 std::to_string(kMaxThreads) + ", not '" + value + "'");
             }
             options.threads = threads;
-        } else if (argument == "-q" || argument == "--quiet") {
+        } else if (name == "quiet") {
             options.quiet = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError("unknown option " + argument);
-        } else {
-            options.datasets.push_back(argument);
         }
     }
     if (options.help || options.version) {

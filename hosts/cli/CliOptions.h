@@ -10,6 +10,10 @@ namespace tarnwick::cli {
 
 enum class OutputFormat { Excel, Xml, Text };
 
+// The file format of a workbook: as its name's extension says (.xlsx, else .xls), or the one
+// --format named whatever the name.
+enum class WorkbookFormat { ByExtension, Xls, Xlsx };
+
 struct CliOptions {
     std::vector<std::string> datasets;
     bool list = false;
@@ -21,6 +25,7 @@ struct CliOptions {
     bool allLayers = false;
     std::string output;
     std::optional<OutputFormat> format;
+    WorkbookFormat workbookFormat = WorkbookFormat::ByExtension;
     std::optional<int> kind; // 0 point, 1 polyline, 2 polygon
     std::string id;
     std::vector<std::string> fields;

@@ -424,9 +424,14 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         auto rows = std::make_shared<RowCount>();
         platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
         const int threads = ExportThreads(options);
-        const auto createApplication = [threads] {
+        const auto createApplication = [threads, &options] {
             // A workbook's parts deflate on as many threads as the export runs on.
-            const sheet::SheetSettings settings{static_cast<unsigned>(threads)};
+            sheet::SheetSettings settings{static_cast<unsigned>(threads)};
+            if (options.workbookFormat != WorkbookFormat::ByExtension) {
+                settings.format = options.workbookFormat == WorkbookFormat::Xlsx
+                                      ? sheet::SaveFormat::OfficeOpenXml
+                                      : sheet::SaveFormat::Biff8;
+            }
             return sheet::CreateSheetApplication({}, settings);
         };
         LayerServices layerServices;

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         const CliOptions options = ParseCommandLine({argv + 1, argv + argc});
         return RunCli(options, std::cout, std::cerr);
     } catch (const UsageError& error) {
-        std::cerr << "tarnwick2xl: " << error.what() << "\n\n" << kUsage;
+        std::cerr << "tarnwick2xl: " << error.what()
+                  << "\nTry 'tarnwick2xl --help' for more information.\n";
         return kExitUsage;
     } catch (const std::exception& error) {
         std::cerr << "tarnwick2xl: unexpected failure: " << error.what() << "\n";

@@ -1,10 +1,12 @@
 #include "hosts/desktop/DesktopOptions.h"
 
+#include "hosts/options/OptionScanner.h"
+
 namespace tarnwick::desktop {
 
 const char* const kDesktopUsage =
-    "Usage: tarnwick2xl-desktop DATASET... [--srs CRS] [--geodesic] [--open-dialog]\n"
-    "                           [--choose-layer NAME [--export-to FILE]]\n"
+    "Usage: tarnwick2xl-desktop DATASET... [options]\n"
+    "  or:  tarnwick2xl-desktop DATASET... --choose-layer NAME --export-to FILE\n"
     "\n"
     "Shows the datasets as a map, with the export command on the toolbar.\n"
     "\n"
@@ -16,54 +18,55 @@ const char* const kDesktopUsage =
     "  --choose-layer NAME  then choose that layer in the dialog\n"
     "  --export-to FILE     then export it to FILE, replacing a file of that name, and end;\n"
     "                       status 0 when the file was written, messages on standard error\n"
-    "  -h, --help           show this text\n";
+    "  -h, --help           show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "An option's value may also follow it after '=' (--srs=EPSG:3857); after --, every\n"
+    "argument is a dataset.\n";
 
 namespace {
 
-// The value of "--name VALUE" or "--name=VALUE"; false when the argument is another one.
-bool TakeValue(const std::vector<std::string>& arguments, size_t& i, const std::string& name,
-               std::string& value) {
-    const std::string& argument = arguments[i];
-    if (argument == name) {
-        if (i + 1 >= arguments.size()) {
-            throw UsageError(name + " needs a value");
-        }
-        value = arguments[++i];
-        return true;
-    }
-    if (argument.starts_with(name + "=")) {
-        value = argument.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
+constexpr hostopts::OptionSpec kOptions[] = {
+    {"help", 'h'},          {"version"},     {"srs", 0, true},
+    {"geodesic"},           {"open-dialog"}, {"choose-layer", 0, true},
+    {"export-to", 0, true},
+};
 
 } // namespace
 
 DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) {
     DesktopOptions options;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || !argument.starts_with("-") || argument == "-") {
-            options.datasets.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
+    std::vector<hostopts::ScannedArgument> scanned;
+    try {
+        scanned = hostopts::ScanArguments(kOptions, arguments);
+    } catch (const hostopts::OptionError& error) {
+        throw UsageError(error.what());
+    }
+    for (const auto& argument : scanned) {
+        const std::string_view name = argument.name;
+        if (argument.IsOperand()) {
+            options.datasets.push_back(argument.value);
+        } else if (name == "help") {
             options.help = true;
-        } else if (argument == "--geodesic") {
+        } else if (name == "version") {
+            options.version = true;
+        } else if (name == "geodesic") {
             options.geodesic = true;
-        } else if (argument == "--open-dialog") {
+        } else if (name == "open-dialog") {
             options.openDialog = true;
-        } else if (TakeValue(arguments, i, "--srs", options.srs)) {
-        } else if (TakeValue(arguments, i, "--choose-layer", options.chooseLayer)) {
+        } else if (name == "srs") {
+            options.srs = argument.value;
+        } else if (name == "choose-layer") {
+            options.chooseLayer = argument.value;
             options.openDialog = true;
-        } else if (TakeValue(arguments, i, "--export-to", options.exportTo)) {
-        } else {
-            throw UsageError("unknown option " + argument);
+        } else if (name == "export-to") {
+            options.exportTo = argument.value;
         }
     }
-    if (!options.help && options.datasets.empty()) {
+    if (options.help || options.version) {
+        return options;
+    }
+    if (options.datasets.empty()) {
         throw UsageError("no dataset given");
     }
     if (!options.exportTo.empty() && options.chooseLayer.empty()) {

@@ -22,6 +22,7 @@ struct DesktopOptions {
     // when the export does; boxes and reports go to standard error. Needs chooseLayer.
     std::string exportTo;
     bool help = false;
+    bool version = false;
 };
 
 // A command line that does not make sense; the host prints it with the usage and exits 2.

@@ -52,12 +52,12 @@ public:
     std::shared_ptr<excel::IWorksheet> AddWorksheet() override;
     void SaveAs(const std::string& fileName, int32_t accessMode, int32_t conflictResolution,
                 int32_t locale) override;
-    int32_t RowsHeld(const std::string& fileName) override { return RowsHeldFor(fileName); }
+    int32_t RowsHeld(const std::string& fileName) override { return RowsHeldFor(*book_, fileName); }
     void CheckRowsFit(const std::string& fileName, int64_t rows, bool atLeast) override {
-        sheet::CheckRowsFit(fileName, rows, atLeast);
+        sheet::CheckRowsFit(*book_, fileName, rows, atLeast);
     }
     void CheckColumnsFit(const std::string& fileName, int64_t columns) override {
-        sheet::CheckColumnsFit(fileName, columns);
+        sheet::CheckColumnsFit(*book_, fileName, columns);
     }
 
 private:

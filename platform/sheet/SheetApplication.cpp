@@ -42,6 +42,7 @@ std::shared_ptr<excel::IWorkbook> Workbooks::Add(int32_t) {
     auto book = std::make_shared<WorkbookModel>();
     const unsigned threads = application_->State()->settings.deflateThreads;
     book->deflateThreads = threads == 0 ? DefaultDeflateThreads() : threads;
+    book->format = application_->State()->settings.format;
     application_->State()->workbooks.push_back(book);
     return std::make_shared<Workbook>(application_, std::move(book));
 }

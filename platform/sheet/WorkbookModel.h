@@ -5,11 +5,13 @@
 
 #include "platform/sheet/CellStyle.h"
 #include "platform/sheet/RowSpool.h"
+#include "platform/sheet/SaveFormat.h"
 #include "platform/sheet/SheetCells.h"
 #include "platform/sheet/StringPool.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ struct WorkbookModel {
     std::vector<WorksheetModel> sheets = OneSheet();
     std::string savedPath; // empty until the first successful SaveAs
     unsigned deflateThreads = 1;
+    // The format its saves take whatever the name; none: as the name's extension says.
+    std::optional<SaveFormat> format;
 
     static std::vector<WorksheetModel> OneSheet() {
         std::vector<WorksheetModel> sheets(1);

@@ -22,19 +22,23 @@ constexpr const char* kSource = "Workbook.SaveAs";
 void CheckFitsXls(const WorkbookModel& book, const std::string& path) {
     for (const auto& sheet : book.sheets) {
         // A range reached past the rows and never written still sent rows out of memory.
-        CheckRowsFit(path, std::max(sheet.cells.LastRow(), sheet.furthestRow), false);
-        CheckColumnsFit(path, sheet.cells.LastColumn());
+        CheckRowsFit(book, path, std::max(sheet.cells.LastRow(), sheet.furthestRow), false);
+        CheckColumnsFit(book, path, sheet.cells.LastColumn());
     }
 }
 
 } // namespace
 
-int32_t RowsHeldFor(const std::string& path) {
-    return FormatForPath(path) == SaveFormat::Biff8 ? kXlsRows : kMaxRows;
+SaveFormat FormatOfSave(const WorkbookModel& book, const std::string& path) {
+    return book.format.value_or(FormatForPath(path));
 }
 
-void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast) {
-    const int32_t held = RowsHeldFor(path);
+int32_t RowsHeldFor(const WorkbookModel& book, const std::string& path) {
+    return FormatOfSave(book, path) == SaveFormat::Biff8 ? kXlsRows : kMaxRows;
+}
+
+void CheckRowsFit(const WorkbookModel& book, const std::string& path, int64_t rows, bool atLeast) {
+    const int32_t held = RowsHeldFor(book, path);
     if (rows <= held) {
         return;
     }
@@ -46,8 +50,8 @@ void CheckRowsFit(const std::string& path, int64_t rows, bool atLeast) {
                    : ".xlsx format holds."));
 }
 
-void CheckColumnsFit(const std::string& path, int64_t columns) {
-    const bool xls = FormatForPath(path) == SaveFormat::Biff8;
+void CheckColumnsFit(const WorkbookModel& book, const std::string& path, int64_t columns) {
+    const bool xls = FormatOfSave(book, path) == SaveFormat::Biff8;
     const int32_t held = xls ? kXlsColumns : kMaxColumns;
     if (columns <= held) {
         return;
@@ -64,7 +68,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
         Raise(errors::kSpreadsheetError, kSource,
               "Cannot save '" + path + "': the name has no file name in it.");
     }
-    const SaveFormat format = FormatForPath(path);
+    const SaveFormat format = FormatOfSave(book, path);
     if (format == SaveFormat::Biff8) {
         CheckFitsXls(book, path);
     }

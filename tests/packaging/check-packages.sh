@@ -149,7 +149,7 @@ offers() { # offers "EXPECTED LINES" WORD...
     [ "$got" = "$expected" ] || { printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; return 1; }
 }
 check "completion: options" offers $'--field\n--force\n--format' --f
-check "completion: formats" offers $'excel\ntxt\nxml' x.gpkg --format ''
+check "completion: formats" offers $'excel\ntxt\nxls\nxlsx\nxml' x.gpkg --format ''
 check "completion: layer kinds" offers $'point\npolygon\npolyline' x.gpkg --kind p
 check "completion: layer names from --list" \
     offers $'parcels\npipes\nsensors\nwells' examples/parcels.gpkg -o out.txt \

@@ -42,6 +42,51 @@ TEST(CliOptions, WrongUsageIsAUsageError) {
     EXPECT_NO_THROW(ParseCommandLine({"a.gpkg", "--list"}));
 }
 
+TEST(CliOptions, ValuesAfterEqualsAndDatasetsAfterDoubleDash) {
+    const auto options = ParseCommandLine(
+        {"--output=out.dat", "--format=XLSX", "--id=code", "--", "-parcels.gpkg", "--list"});
+    EXPECT_EQ(options.datasets, (std::vector<std::string>{"-parcels.gpkg", "--list"}));
+    EXPECT_FALSE(options.list);
+    EXPECT_EQ(options.output, "out.dat");
+    EXPECT_EQ(options.id, "code");
+    EXPECT_EQ(options.format, OutputFormat::Excel);
+    EXPECT_EQ(options.workbookFormat, WorkbookFormat::Xlsx);
+}
+
+TEST(CliOptions, FormatNamesTheWorkbookFileFormatOrLeavesItToTheExtension) {
+    auto workbook = [](const char* format) {
+        return ParseCommandLine({"a.gpkg", "-o", "x", "--format", format}).workbookFormat;
+    };
+    EXPECT_EQ(workbook("xls"), WorkbookFormat::Xls);
+    EXPECT_EQ(workbook("xlsx"), WorkbookFormat::Xlsx);
+    EXPECT_EQ(workbook("excel"), WorkbookFormat::ByExtension);
+    EXPECT_EQ(ParseCommandLine({"a.gpkg", "-o", "x.xlsx"}).workbookFormat,
+              WorkbookFormat::ByExtension);
+    EXPECT_EQ(ParseCommandLine({"a.gpkg", "-o", "x", "--format", "txt"}).format,
+              OutputFormat::Text);
+}
+
+TEST(CliOptions, RefusedValuesNameTheChoicesAndTheNearest) {
+    auto refusal = [](const std::vector<std::string>& arguments) {
+        try {
+            ParseCommandLine(arguments);
+        } catch (const UsageError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(refusal({"a.gpkg", "-o", "x", "--format", "xslx"}),
+              "--format takes xls, xlsx, xml or txt (or excel), not 'xslx'; did you mean 'xlsx'?");
+    EXPECT_EQ(refusal({"a.gpkg", "-o", "x", "--format=text"}),
+              "--format takes xls, xlsx, xml or txt (or excel), not 'text'; did you mean 'txt'?");
+    EXPECT_EQ(refusal({"a.gpkg", "-o", "x", "--format", "pdf"}),
+              "--format takes xls, xlsx, xml or txt (or excel), not 'pdf'");
+    EXPECT_EQ(refusal({"a.gpkg", "-o", "x", "--kind=poligon"}),
+              "--kind takes point, polyline or polygon, not 'poligon'; did you mean 'polygon'?");
+    EXPECT_EQ(refusal({"a.gpkg", "-o", "x", "--all-feilds"}),
+              "unknown option '--all-feilds'; did you mean '--all-fields'?");
+}
+
 TEST(CliOptions, SeveralLayersInTheOrderGivenOrAllOfThem) {
     const auto two =
         ParseCommandLine({"a.gpkg", "--layer", "roads", "--layer", "parcels", "-o", "x"});

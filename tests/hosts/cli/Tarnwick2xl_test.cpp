@@ -321,6 +321,20 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "refusing to write over the input dataset"},
         FailureCase{"NoOutput", {"DATA"}, 2, "no output given"},
+        // A mistake on the command line is told in one line, with the way to the whole usage.
+        FailureCase{"MistypedOption",
+                    {"DATA", "--ouptut=DIR/x.txt"},
+                    2,
+                    "tarnwick2xl: unknown option '--ouptut'; did you mean '--output'?\n"
+                    "Try 'tarnwick2xl --help' for more information.\n"},
+        FailureCase{"ValueGivenToAFlag",
+                    {"DATA", "-o", "DIR/x.txt", "--area=yes"},
+                    2,
+                    "tarnwick2xl: --area takes no value\n"},
+        FailureCase{"FormatOutsideTheList",
+                    {"DATA", "-o", "DIR/x.txt", "--format", "csv"},
+                    2,
+                    "tarnwick2xl: --format takes xls, xlsx, xml or txt (or excel), not 'csv'\n"},
         // A bad filter is refused before anything is written, with GDAL's reason.
         FailureCase{"WhereOnAnUnknownColumn",
                     {"DATA", "-o", "DIR/x.txt", "--where", "nope = 1"},
@@ -349,6 +363,29 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "a geocentric reference"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Values after '=', datasets after "--" (even one whose name begins with a dash), and a workbook
+// in the file format --format names whatever the output's name.
+TEST_F(Tarnwick2xl, OptionsFollowTheGnuConventions) {
+    Dataset("-parcels.gpkg", kParcels, "parcels");
+    const std::string tool = std::string(TARNWICK2XL_EXECUTABLE);
+    const auto run = Shell("cd " + Quote(dir.string()) + " && " + tool +
+                           " --output=parcels.sheet --format=xlsx --id=code --area -q -- "
+                           "-parcels.gpkg");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // openpyxl goes by the content when given an open file, not by the name.
+    const auto read =
+        Shell("/usr/bin/python3 -c \"import openpyxl; s = openpyxl.load_workbook(open('" +
+              Path("parcels.sheet") + "', 'rb')).active; print([c.value for c in s['A']])\"");
+    EXPECT_EQ(read.out, "['ID', '007', '008', '009']\n") << read.err;
+
+    const auto toStandardOutput = Shell("cd " + Quote(dir.string()) + " && " + tool +
+                                        " -qo - --format xls --id code -- -parcels.gpkg >piped");
+    ASSERT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
+    const auto readPiped = Shell("/usr/bin/python3 -c \"import xlrd; print(xlrd.open_workbook('" +
+                                 Path("piped") + "').sheet_by_index(0).col_values(0))\"");
+    EXPECT_EQ(readPiped.out, "['ID', '007', '008', '009']\n") << readPiped.err;
+}
 
 TEST_F(Tarnwick2xl, AFailedExportLeadsWithItsReasonOnOneLineThenTheReport) {
     const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");

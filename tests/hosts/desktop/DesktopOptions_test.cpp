@@ -22,6 +22,7 @@ TEST(DesktopOptions, OpenDialogAloneAndHelpWithoutDatasets) {
     EXPECT_FALSE(ParseDesktopArguments({"a.gpkg"}).openDialog);
     EXPECT_TRUE(ParseDesktopArguments({"--help"}).help);
     EXPECT_TRUE(ParseDesktopArguments({"-h"}).help);
+    EXPECT_TRUE(ParseDesktopArguments({"--version"}).version);
 }
 
 TEST(DesktopOptions, CommandLinesThatMakeNoSenseAreUsageErrors) {
@@ -29,6 +30,7 @@ TEST(DesktopOptions, CommandLinesThatMakeNoSenseAreUsageErrors) {
                                                       {"--srs", "EPSG:4326"},
                                                       {"a.gpkg", "--srs"},
                                                       {"a.gpkg", "--where=x"},
+                                                      {"a.gpkg", "--geodesic=yes"},
                                                       {"-x", "a.gpkg"},
                                                       {"a.gpkg", "--export-to", "r.xls"}};
     for (const auto& arguments : wrong) {

@@ -23,14 +23,15 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunDesktopExecutable(const std::string& arguments) {
+// Run on Qt's offscreen platform, or with `environment` ("env -u DISPLAY ...") in its place.
+Outcome RunDesktopExecutable(const std::string& arguments,
+                             const std::string& environment = "QT_QPA_PLATFORM=offscreen") {
     tarnwick::testing::ScratchFolder folder;
     const std::string out = folder.Path("out");
     const std::string err = folder.Path("err");
     // A desktop session has its runtime folder; without one, Qt says so on standard error.
-    const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + folder.Path("") +
-                                " " + TARNWICK_DESKTOP_EXE + " " + arguments + " >" + out + " 2>" +
-                                err;
+    const std::string command = "env " + environment + " XDG_RUNTIME_DIR=" + folder.Path("") + " " +
+                                TARNWICK_DESKTOP_EXE + " " + arguments + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     auto text = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -46,17 +47,44 @@ TEST(DesktopExecutable, HelpGoesToStandardOutputWithStatus0) {
     EXPECT_EQ(outcome.err, "");
 }
 
-TEST(DesktopExecutable, AWrongCommandLineIsToldWithTheUsageAndStatus2) {
+// Without a display Qt would abort at its start: what needs no window is told all the same.
+TEST(DesktopExecutable, HelpVersionAndMistakesNeedNoDisplay) {
+    const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+    const Outcome help = RunDesktopExecutable("--help", noDisplay);
+    EXPECT_EQ(help.status, kExitDone);
+    EXPECT_EQ(help.out, kDesktopUsage);
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = RunDesktopExecutable("--version", noDisplay);
+    EXPECT_EQ(version.status, kExitDone);
+    EXPECT_EQ(version.out, "tarnwick2xl-desktop 1.00\n");
+
+    const Outcome mistyped = RunDesktopExecutable("a.gpkg --src=EPSG:3857", noDisplay);
+    EXPECT_EQ(mistyped.status, kExitUsage);
+    EXPECT_EQ(mistyped.err, "tarnwick2xl-desktop: unknown option '--src'; did you mean '--srs'?\n"
+                            "Try 'tarnwick2xl-desktop --help' for more information.\n");
+
+    const Outcome map = RunDesktopExecutable("a.gpkg", noDisplay);
+    EXPECT_EQ(map.status, kExitFailed);
+    EXPECT_EQ(map.err, "tarnwick2xl-desktop: no display to show the map on (DISPLAY is not set); "
+                       "the command-line host, tarnwick2xl, needs none\n");
+}
+
+TEST(DesktopExecutable, AWrongCommandLineIsToldInOneLineWithStatus2) {
     const Outcome withoutDataset = RunDesktopExecutable("--open-dialog");
     EXPECT_EQ(withoutDataset.status, kExitUsage);
-    EXPECT_EQ(withoutDataset.err,
-              std::string("tarnwick2xl-desktop: no dataset given\n\n") + kDesktopUsage);
+    EXPECT_EQ(withoutDataset.err, "tarnwick2xl-desktop: no dataset given\n"
+                                  "Try 'tarnwick2xl-desktop --help' for more information.\n");
     EXPECT_EQ(withoutDataset.out, "");
 
-    const Outcome unknown = RunDesktopExecutable("a.gpkg --layers");
+    // Qt's own options are Qt's, before and after ours.
+    const Outcome unknown = RunDesktopExecutable("-platform offscreen a.gpkg --layers --help");
     EXPECT_EQ(unknown.status, kExitUsage);
-    const std::string told = "tarnwick2xl-desktop: unknown option --layers\n";
-    EXPECT_EQ(unknown.err.substr(0, told.size()), told);
+    EXPECT_EQ(unknown.err, "tarnwick2xl-desktop: unknown option '--layers'\n"
+                           "Try 'tarnwick2xl-desktop --help' for more information.\n");
+    const Outcome help = RunDesktopExecutable("-platform offscreen --help");
+    EXPECT_EQ(help.status, kExitDone);
+    EXPECT_EQ(help.out, kDesktopUsage);
 }
 
 TEST(DesktopExecutable, AScriptedExportWritesTheFileAndOverInputIsRefusedWithStatus1) {
