@@ -7,7 +7,10 @@
 # export is set against a floor measured in the same run (bench/gdal/floor.cpp: the same layer
 # read through GDAL on one thread, projected through PROJ, measured and written as the same bytes,
 # which are compared, and made durable with fsync at the end as the host's outputs are), and the
-# per-feature text against ogr2ogr's CSV of the same measures through the SQLite dialect.
+# per-feature text against ogr2ogr's CSV of the same measures through the SQLite dialect (each
+# shape transformed once, in a materialised table expression) and, where QGIS is installed,
+# against qgis_process (the layer reprojected, then QGIS's "Add geometry attributes" to CSV and to
+# .xlsx). On a machine of more cores than N, each export also runs on every core.
 #
 #   bench/export.sh [--small] [--data DIR] [--workbook|--no-workbook] [--threads N] [--repeat R]
 #                   [--postgis] [--markdown]
@@ -18,10 +21,11 @@
 # and the host's runs alternate, and each figure is the fastest of its R, so that a machine
 # others share disturbs the ratios as little as it can.
 # Targets: one thread within 1.05 times the floor; N threads at most 0.35 times the floor per
-# feature and 0.3 times with vertices; two cores at most 0.6 times; peak memory under 100 MB on
-# one thread and under 150 MB on N. Each row says whether its targets are met, or by how much each
-# is missed and, in a few words, why: the CPU time against the floor's, the cores a parallel run
-# kept busy, the machine's load while it ran.
+# feature and 0.3 times with vertices, at most 1.1 times the CPU time of one thread; two cores at
+# most 0.55 times the floor; a workbook on N threads in at most 0.25 times its one-thread time and
+# the same bytes; peak memory under 100 MB on one thread and under 150 MB on N. Each row says
+# whether its targets are met, or by how much each is missed and, in a few words, why: the CPU
+# time against the floor's, the cores a parallel run kept busy, the machine's load while it ran.
 # --markdown: the same table and verdicts in Markdown, for the README, at the end (the rows as
 # they come go to standard error).
 # --postgis: also loads the layers into a PostgreSQL server with PostGIS of its own (a cluster
@@ -95,6 +99,7 @@ runAll() { # dataset layer out lines flag
     for round in $(seq 1 "$repeat"); do
         local order=(floor one many two)
         [ $((round % 2)) = 0 ] && order=(one many two floor)
+        [ "$allThreads" -gt "$threads" ] && order+=(all)
         for kind in "${order[@]}"; do
             [ "$out" = xlsx ] && [ "$kind" = floor ] && continue
             [ "$out" = xlsx ] && [ "$kind" = two ] && continue
@@ -103,6 +108,7 @@ runAll() { # dataset layer out lines flag
             one) measure "$host" "${args[@]}" -o "$work/one.$out" --threads 1 ;;
             many) measure "$host" "${args[@]}" -o "$work/many.$out" --threads "$threads" ;;
             two) measure taskset -c 0,1 "$host" "${args[@]}" -o "$work/two.$out" ;;
+            all) measure "$host" "${args[@]}" -o "$work/all.$out" --threads "$allThreads" ;;
             esac
             [ "$status" != 0 ] && [ "$kind" != floor ] && statusOf=$status
             if [ "$(least "$wall" "${best[$kind]:-}")" = "$wall" ]; then
@@ -112,10 +118,14 @@ runAll() { # dataset layer out lines flag
             peakOf[$kind]=$(most "$peak" "${peakOf[$kind]:-}")
         done
         if [ "$round" = 1 ]; then
-            if [ "$out" != xlsx ]; then
+            # Text and XML against the floor; a workbook on every thread count against one thread.
+            local reference=floor kinds=(one many two)
+            [ "$out" = xlsx ] && reference=one kinds=(many)
+            [ "$allThreads" -gt "$threads" ] && kinds+=(all)
+            if [ -e "$work/$reference.$out" ]; then
                 bytes="same"
-                for kind in one many two; do
-                    cmp -s "$work/$kind.$out" "$work/floor.$out" || bytes="DIFFER"
+                for kind in "${kinds[@]}"; do
+                    cmp -s "$work/$kind.$out" "$work/$reference.$out" || bytes="DIFFER"
                 done
             fi
         fi
@@ -124,6 +134,7 @@ runAll() { # dataset layer out lines flag
 }
 
 cores=$(nproc --all)
+allThreads=$cores
 started=$SECONDS
 loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 # The rows as they come: standard output, or standard error when the Markdown comes at the end.
@@ -131,9 +142,11 @@ if [ "$markdown" = 1 ]; then exec 3>&2; else exec 3>&1; fi
 echo "machine: $cores cores; parallel runs on $threads threads; two-core runs under taskset -c 0,1;" >&3
 echo "each figure the fastest of $repeat alternating runs; load average at the start: $loadStart" >&3
 echo >&3
-row='%-8s %8s %-5s %-8s %7s %7s %6s %7s %6s %7s %6s %7s %7s %-6s %s\n'
+all=""
+[ "$allThreads" -gt "$threads" ] && all=1
+row='%-8s %8s %-5s %-8s %7s %7s %6s %7s %6s %7s %6s %7s %6s %7s %7s %-6s %s\n'
 printf "$row" layer features out lines "floor s" "1 thr s" "ratio" "$threads thr s" ratio \
-    "2 cor s" ratio "MiB 1" "MiB $threads" bytes verdict >&3
+    "2 cor s" ratio "${all:+$allThreads thr s}" "${all:+ratio}" "MiB 1" "MiB $threads" bytes verdict >&3
 results="$work/results"
 : >"$results"
 
@@ -141,11 +154,13 @@ loaded() { awk -v l="$loadPeak" -v c="$cores" 'BEGIN { exit !(l > c / 2) }'; }
 loadSaid() { echo "load average up to $loadPeak on $cores cores"; }
 # over RATIO TARGET: how far over the target, in per cent.
 over() { awk -v r="$1" -v t="$2" 'BEGIN { printf "%.0f", (r / t - 1) * 100 }'; }
-# Why a run of KIND (one, many, two) missed its time target, in a few words.
+# Why a run of KIND (one, many, two) missed its time target, in a few words; against the floor's
+# CPU time, or one thread's for a workbook.
 whySlow() {
-    local kind=$1 n=1
+    local kind=$1 n=1 base=floor
+    [ -z "${cpuOf[floor]:-}" ] && base=one
     local cpuRatio busy
-    cpuRatio=$(ratio "${cpuOf[$kind]}" "${cpuOf[floor]}")
+    cpuRatio=$(ratio "${cpuOf[$kind]}" "${cpuOf[$base]}")
     busy=$(ratio "${cpuOf[$kind]}" "${best[$kind]}")
     case "$kind" in
     one)
@@ -159,6 +174,7 @@ whySlow() {
         return ;;
     many) n=$threads ;;
     two) n=2 ;;
+    all) n=$allThreads ;;
     esac
     local perOne
     perOne=$(ratio "${cpuOf[$kind]}" "${cpuOf[one]}")
@@ -172,7 +188,8 @@ whySlow() {
 }
 
 fails=0
-declare -A perFeatureWall
+declare -A oneWall manyWall
+allFaster=0 allSlower=0
 for layer in polygons points lines; do
     dataset="$data/$layer.gpkg"
     features=$(ogrinfo -so -ro "$dataset" "$layer" | awk -F': ' '/^Feature Count/ { print $2 }')
@@ -197,10 +214,17 @@ for layer in polygons points lines; do
                 # No floor of our own for workbooks: N threads against one.
                 floorWall="-" oneRatio="-" twoWall="-" twoRatio="-"
                 manyRatio="$(ratio "${best[many]}" "${best[one]}")x"
+                allRatio="$(ratio "${best[all]:-0}" "${best[one]}")x"
+                if [ -z "$expected" ]; then
+                    [ "$bytes" = same ] || misses+=("not one thread's bytes")
+                    within "${manyRatio%x}" 0.25 ||
+                        misses+=("$threads threads ${manyRatio} of one thread, $(over "${manyRatio%x}" 0.25)% over 0.25x: $(whySlow many)")
+                fi
             else
                 floorWall=${best[floor]}
                 oneRatio="$(ratio "${best[one]}" "$floorWall")x"
                 manyRatio="$(ratio "${best[many]}" "$floorWall")x"
+                allRatio="$(ratio "${best[all]:-0}" "$floorWall")x"
                 twoWall=${best[two]}
                 twoRatio="$(ratio "$twoWall" "$floorWall")x"
                 [ "$bytes" = same ] || misses+=("not the floor's bytes")
@@ -208,10 +232,23 @@ for layer in polygons points lines; do
                     misses+=("1 thread ${oneRatio}, $(over "${oneRatio%x}" 1.05)% over 1.05x: $(whySlow one)")
                 within "${manyRatio%x}" "$parallelTarget" ||
                     misses+=("$threads threads ${manyRatio}, $(over "${manyRatio%x}" "$parallelTarget")% over ${parallelTarget}x: $(whySlow many)")
-                within "${twoRatio%x}" 0.6 ||
-                    misses+=("2 cores ${twoRatio}, $(over "${twoRatio%x}" 0.6)% over 0.6x: $(whySlow two)")
+                within "${twoRatio%x}" 0.55 ||
+                    misses+=("2 cores ${twoRatio}, $(over "${twoRatio%x}" 0.55)% over 0.55x: $(whySlow two)")
             fi
-            [ "$out" = txt ] && [ "$lines" = features ] && perFeatureWall[$layer]=${best[one]}
+            if [ -z "$expected" ]; then
+                cpuMany=$(ratio "${cpuOf[many]}" "${cpuOf[one]}")
+                within "$cpuMany" 1.1 ||
+                    misses+=("$threads threads' CPU ${cpuMany}x one thread's, $(over "$cpuMany" 1.1)% over 1.1x")
+            fi
+            if [ -n "$all" ] && [ -z "$expected" ]; then
+                if awk -v a="${best[all]}" -v m="${best[many]}" 'BEGIN { exit !(a < m) }'; then
+                    allFaster=$((allFaster + 1))
+                else
+                    allSlower=$((allSlower + 1))
+                fi
+            fi
+            oneWall[$layer.$out.$lines]=${best[one]}
+            manyWall[$layer.$out.$lines]=${best[many]}
             [ -z "$expected" ] && ! awk -v p="${peakOf[one]}" 'BEGIN { exit !(p < 100) }' &&
                 misses+=("1 thread's peak ${peakOf[one]} MiB, over 100 MB")
             [ -z "$expected" ] && ! awk -v p="${peakOf[many]}" 'BEGIN { exit !(p < 150) }' &&
@@ -221,42 +258,88 @@ for layer in polygons points lines; do
                 note="missed: $(IFS=';'; echo "${misses[*]}" | sed 's/;/; /g')"
                 fails=$((fails + 1))
             fi
+            [ -n "$all" ] || allRatio=""
             printf "$row" "$layer" "$features" "$out" "$lines" "$floorWall" "${best[one]}" \
                 "$oneRatio" "${best[many]}" "$manyRatio" "$twoWall" "$twoRatio" \
-                "${peakOf[one]}" "${peakOf[many]}" "$bytes" "$note" >&3
+                "${all:+${best[all]}}" "$allRatio" "${peakOf[one]}" "${peakOf[many]}" "$bytes" \
+                "$note" >&3
             printf '%s\t' "$layer" "$features" "$out" "$lines" "$floorWall" "${best[one]}" \
                 "$oneRatio" "${best[many]}" "$manyRatio" "$twoWall" "$twoRatio" \
-                "${peakOf[one]}" "${peakOf[many]}" "$bytes" >>"$results"
+                "${all:+${best[all]}}" "$allRatio" "${peakOf[one]}" "${peakOf[many]}" "$bytes" \
+                >>"$results"
             printf '%s\n' "$note" >>"$results"
         done
     done
 done
 
-# ogr2ogr's CSV of the per-feature measures; a line's Perimeter is its length.
-echo >&3
-echo "per-feature text on one thread against ogr2ogr -f CSV -dialect SQLite (ST_Transform to 3857 in each measure):" >&3
+# The peers, each run once: ogr2ogr's CSV of the per-feature measures through the SQLite
+# dialect, each shape transformed once for all its measures (a line's Perimeter is its length; a
+# point's coordinates stand for the host's vertex columns), and where QGIS is installed, its
+# "Add geometry attributes" after the layer is reprojected (qgis_process.bin: Debian's wrapper
+# passes an option QGIS 3.22 refuses). Each is set against the host's export of the same
+# figures as text, and the QGIS workbook against the host's .xlsx.
 against="$work/against"
 : >"$against"
-for layer in polygons lines; do
-    if [ "$layer" = polygons ]; then
-        measures="ST_Area(ST_Transform(geom, 3857)) AS area,
-                  ST_Perimeter(ST_Transform(geom, 3857)) AS perimeter,
-                  ST_X(ST_Centroid(ST_Transform(geom, 3857))) AS centroid_x,
-                  ST_Y(ST_Centroid(ST_Transform(geom, 3857))) AS centroid_y"
-    else
-        measures="ST_Length(ST_Transform(geom, 3857)) AS perimeter"
-    fi
-    measure ogr2ogr -f CSV "$work/ogr.csv" "$data/$layer.gpkg" -dialect SQLite \
-        -sql "SELECT fid, $measures, fid AS fid_, id, name, value, day FROM $layer"
-    versus=$(ratio "$wall" "${perFeatureWall[$layer]}")
-    verdict="ok"
+# peer NAME LAYER HOST-KEY SECONDS: one line of the comparison.
+peer() {
+    local name=$1 layer=$2 key=$3 theirs=$4
+    local ours=${oneWall[$key]:-} oursMany=${manyWall[$key]:-}
+    [ -n "$ours" ] || return 0
+    local versus versusMany verdict="ok"
+    versus=$(ratio "$theirs" "$ours")
+    versusMany=$(ratio "$theirs" "$oursMany")
     awk -v r="$versus" 'BEGIN { exit !(r >= 3) }' || { verdict="under 3x"; fails=$((fails + 1)); }
-    printf '  %-8s tarnwick2xl %6s s  ogr2ogr %7s s (cpu %s s, peak %s MiB)  %sx faster  %s\n' \
-        "$layer" "${perFeatureWall[$layer]}" "$wall" "$cpu" "$peak" "$versus" "$verdict" >&3
-    printf '%s\t%s\t%s\t%s\t%s\n' "$layer" "${perFeatureWall[$layer]}" "$wall" "$versus" \
-        "$verdict" >>"$against"
+    printf '  %-9s %-26s %-22s %7s s  ours %6s s (%sx), on %s threads %6s s (%sx)  %s\n' \
+        "$layer" "$name" "${key#*.}" "$theirs" "$ours" "$versus" "$threads" "$oursMany" \
+        "$versusMany" "$verdict" >&3
+    printf '%s\t' "$layer" "$name" "${key#*.}" "$theirs" "$ours" "$versus" "$oursMany" \
+        "$versusMany" >>"$against"
+    printf '%s\n' "$verdict" >>"$against"
+}
+echo >&3
+echo "against the peers (target: 3 times faster on one thread):" >&3
+for layer in polygons lines points; do
+    case "$layer" in
+    polygons)
+        measures="ST_Area(g) AS area, ST_Perimeter(g) AS perimeter,
+                  ST_X(ST_Centroid(g)) AS centroid_x, ST_Y(ST_Centroid(g)) AS centroid_y"
+        key=$layer.txt.features ;;
+    lines) measures="ST_Length(g) AS perimeter" key=$layer.txt.features ;;
+    points) measures="ST_X(g) AS point_x, ST_Y(g) AS point_y" key=$layer.txt.vertices ;;
+    esac
+    measure ogr2ogr -f CSV "$work/ogr.csv" "$data/$layer.gpkg" -dialect SQLite -sql \
+        "WITH t AS MATERIALIZED (SELECT fid, ST_Transform(geom, 3857) AS g, id, name, value, day
+         FROM $layer) SELECT fid, $measures, fid AS fid_, id, name, value, day FROM t"
+    peer "ogr2ogr CSV" "$layer" "$key" "$wall"
     rm -f "$work/ogr.csv"
 done
+qgis=$(command -v qgis_process.bin || true)
+if [ -n "$qgis" ]; then
+    for layer in polygons lines points; do
+        # Both steps timed: the reprojection is the host's too.
+        measure env QT_QPA_PLATFORM=offscreen "$qgis" run native:reprojectlayer \
+            --INPUT="$data/$layer.gpkg" --TARGET_CRS=EPSG:3857 --OUTPUT="$work/projected.gpkg"
+        reprojected=$wall
+        key=$layer.txt.features
+        [ "$layer" = points ] && key=$layer.txt.vertices
+        for out in csv xlsx; do
+            measure env QT_QPA_PLATFORM=offscreen "$qgis" run qgis:exportaddgeometrycolumns \
+                --INPUT="$work/projected.gpkg" --CALC_METHOD=0 --OUTPUT="$work/qgis.$out"
+            total=$(awk -v a="$reprojected" -v b="$wall" 'BEGIN { printf "%.2f", a + b }')
+            hostKey=$key
+            [ "$out" = xlsx ] && hostKey=${key/.txt./.xlsx.}
+            peer "qgis_process $out" "$layer" "$hostKey" "$total"
+            rm -f "$work/qgis.$out"
+        done
+        rm -f "$work/projected.gpkg"
+    done
+else
+    echo "  (qgis_process.bin not found: QGIS is not installed)" >&3
+fi
+if [ -n "$all" ]; then
+    echo >&3
+    echo "on all $allThreads cores against $threads threads: faster in $allFaster rows, not faster in $allSlower" >&3
+fi
 if [ "$postgis" = 1 ]; then
     bash "$root/bench/postgis.sh" "$data" "$host" "$floor" "$work" >&3 || fails=$((fails + $?))
 fi
@@ -270,24 +353,33 @@ if [ "$markdown" = 1 ]; then
     [ "$threads" != 8 ] && args+=" --threads $threads"
     [ "$repeat" != 2 ] && args+=" --repeat $repeat"
     echo "Export benchmark (\`bash bench/export.sh${args} --markdown\`, $minutes minutes): $cores cores," \
-        "parallel runs on $threads threads, two-core runs under \`taskset -c 0,1\`, each figure the" \
-        "fastest of $repeat alternating runs; load average $loadStart at the start, up to $loadPeak," \
-        "$loadEnd at the end."
+        "parallel runs on $threads threads${all:+ and on all $allThreads}, two-core runs under" \
+        "\`taskset -c 0,1\`, each figure the fastest of $repeat alternating runs; load average" \
+        "$loadStart at the start, up to $loadPeak, $loadEnd at the end."
     echo
-    echo "| layer | features | out | lines | floor s | 1 thread s | vs floor | $threads threads s | vs floor | 2 cores s | vs floor | peak MiB 1 / $threads | bytes | verdict |"
-    echo "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
+    allHead="" allRule=""
+    [ -n "$all" ] && allHead=" $allThreads threads s | vs floor |" allRule="---:|---:|"
+    echo "| layer | features | out | lines | floor s | 1 thread s | vs floor | $threads threads s | vs floor | 2 cores s | vs floor |$allHead peak MiB 1 / $threads | bytes | verdict |"
+    echo "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|$allRule---:|---|---|"
     while IFS=$'\t' read -r layer features out lines floorWall oneWall oneRatio manyWall \
-        manyRatio twoWall twoRatio peakOne peakMany bytes note; do
+        manyRatio twoWall twoRatio allWall allRatio peakOne peakMany bytes note; do
+        allCells=""
+        [ -n "$all" ] && allCells=" $allWall | $allRatio |"
         echo "| $layer | $features | $out | $lines | $floorWall | $oneWall | $oneRatio | $manyWall |" \
-            "$manyRatio | $twoWall | $twoRatio | $peakOne / $peakMany | $bytes | $note |"
+            "$manyRatio | $twoWall | $twoRatio |$allCells $peakOne / $peakMany | $bytes | $note |"
     done <"$results"
     echo
-    echo "Per-feature text on one thread against \`ogr2ogr -f CSV -dialect SQLite\` (target 3 times faster):"
+    echo "A workbook's ratios are to its own one-thread time; its bytes are compared with one thread's."
     echo
-    while IFS=$'\t' read -r layer ours theirs versus verdict; do
-        echo "- $layer: $ours s against $theirs s, ${versus}x faster: $verdict"
+    echo "Against the peers, each run once (target: 3 times faster on one thread):"
+    echo
+    echo "| layer | peer | ours | peer s | ours, 1 thread s | faster | ours, $threads threads s | faster | verdict |"
+    echo "|---|---|---|---:|---:|---:|---:|---:|---|"
+    while IFS=$'\t' read -r layer name key theirs ours versus oursMany versusMany verdict; do
+        echo "| $layer | $name | $key | $theirs | $ours | ${versus}x | $oursMany | ${versusMany}x | $verdict |"
     done <"$against"
     echo
+    [ -n "$all" ] && echo "On all $allThreads cores against $threads threads: faster in $allFaster rows, not faster in $allSlower." && echo
     echo "Runs missing a target: $fails."
 else
     echo

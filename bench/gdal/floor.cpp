@@ -1,11 +1,13 @@
 // The floor of the export benchmark: the same layer read through GDAL, every vertex projected
-// through PROJ from EPSG:4326 to EPSG:3857, the same measures computed and the same text
-// written, in one loop with nothing between the steps.
+// through PROJ from EPSG:4326 to EPSG:3857 by the same means as the host's (PROJ's pipeline
+// without its unit conversion steps, LeanPipeline.h), the same measures computed and the same
+// text written, in one loop with nothing between the steps.
 //
 //   bench_gdal_floor DATASET LAYER txt|xml vertices|features OUTPUT
 
 #include "bench/gdal/FloorLines.h"
 #include "bench/writers/OutputBuffer.h"
+#include "platform/geometry/LeanPipeline.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,19 +23,32 @@ using namespace tarnwick::bench;
 
 namespace {
 
-struct ProjDeleter {
-    void operator()(PJ* pj) const { proj_destroy(pj); }
-};
+using tarnwick::geometry::LeanPipeline;
+using tarnwick::geometry::PjDeleter;
 
-std::unique_ptr<PJ, ProjDeleter> MakeOperation() {
-    std::unique_ptr<PJ, ProjDeleter> declared(
+LeanPipeline MakeOperation() {
+    std::unique_ptr<PJ, PjDeleter> declared(
         proj_create_crs_to_crs(nullptr, "EPSG:4326", "EPSG:3857", nullptr));
-    std::unique_ptr<PJ, ProjDeleter> normalised(
+    std::unique_ptr<PJ, PjDeleter> normalised(
         declared ? proj_normalize_for_visualization(nullptr, declared.get()) : nullptr);
-    if (!normalised) {
+    LeanPipeline lean;
+    if (normalised) {
+        lean = tarnwick::geometry::MakeLeanPipeline(nullptr, normalised.get());
+    }
+    if (!lean.pj) {
         throw std::runtime_error("PROJ has no operation from EPSG:4326 to EPSG:3857");
     }
-    return normalised;
+    return lean;
+}
+
+void Scale(std::vector<double>& x, std::vector<double>& y, int count, double factor) {
+    if (factor == 1) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        x[static_cast<size_t>(i)] *= factor;
+        y[static_cast<size_t>(i)] *= factor;
+    }
 }
 
 FloorKind KindOf(OGRwkbGeometryType type) {
@@ -112,7 +127,7 @@ void Run(const char* datasetPath, const char* layerName, bool xml, bool vertices
         throw std::runtime_error(std::string("cannot open ") + datasetPath + " / " + layerName);
     }
     const FloorKind kind = KindOf(layer->GetGeomType());
-    auto operation = MakeOperation();
+    const LeanPipeline operation = MakeOperation();
     OutputBuffer out(outputPath);
     auto lines = xml ? MakeXmlLines(out, kind, vertices) : MakeTextLines(out, kind, vertices);
 
@@ -125,9 +140,11 @@ void Run(const char* datasetPath, const char* layerName, bool xml, bool vertices
          feature.reset(layer->GetNextFeature())) {
         const OGRGeometry* geometry = feature->GetGeometryRef();
         f.count = geometry ? ReadVertices(*geometry, kind, x, y) : 0;
-        proj_trans_generic(operation.get(), PJ_FWD, x.data(), sizeof(double),
+        Scale(x, y, f.count, operation.before);
+        proj_trans_generic(operation.pj.get(), PJ_FWD, x.data(), sizeof(double),
                            static_cast<size_t>(f.count), y.data(), sizeof(double),
                            static_cast<size_t>(f.count), nullptr, 0, 0, nullptr, 0, 0);
+        Scale(x, y, f.count, operation.after);
         f.x = x.data();
         f.y = y.data();
         if (kind == FloorKind::Polygon && f.count > 0) {

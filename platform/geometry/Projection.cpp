@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/geometry/AreaOfUse.h"
+#include "platform/geometry/LeanPipeline.h"
 #include "platform/geometry/ProjContext.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ struct Operation {
     std::string source;
     std::string target;
     std::unique_ptr<PJ, PjDeleter> pj;
+    // The same steps without their unit conversions, for X and Y alone; pj describes failures.
+    LeanPipeline lean;
     // Null when the target is meant for the whole Earth or states no area.
     std::unique_ptr<AreaOfUse> areaOfUse;
 };
@@ -116,6 +119,7 @@ private:
                   "PROJ finds no way to transform from '" + sourceReference.Name() + "' to '" +
                       targetReference.Name() + "': " + context_.Reason("no operation"));
         }
+        operation->lean = MakeLeanPipeline(ctx, normalised.get());
         operation->pj = std::move(normalised);
         operation->areaOfUse = AreaOfUse::Of(ctx, from.get(), to.get());
         return operation;
@@ -146,6 +150,16 @@ OperationCache& CacheForThisThread() {
     // Made after this thread's context, so destroyed before it.
     thread_local OperationCache cache;
     return cache;
+}
+
+void Scale(PointZM* vertices, size_t count, double factor) {
+    if (factor == 1) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        vertices[i].X *= factor;
+        vertices[i].Y *= factor;
+    }
 }
 
 bool Transformed(const PointZM& before, const PointZM& after, bool z) {
@@ -201,10 +215,23 @@ bool ProjectVertices(PointZM* vertices, size_t count, bool z,
     backup.assign(vertices, vertices + count);
 
     constexpr size_t stride = sizeof(PointZM);
-    proj_errno_reset(pj);
-    proj_trans_generic(pj, PJ_FWD, &vertices->X, stride, count, &vertices->Y, stride, count,
-                       z ? &vertices->Z : nullptr, z ? stride : 0, z ? count : 0, nullptr, 0, 0);
-    const bool failed = proj_errno(pj) != 0;
+    bool failed = false;
+    // Through Z a unit conversion also turns a negative zero positive: Z takes every step.
+    if (PJ* lean = z ? nullptr : operation->lean.pj.get()) {
+        Scale(vertices, count, operation->lean.before);
+        proj_errno_reset(lean);
+        proj_trans_generic(lean, PJ_FWD, &vertices->X, stride, count, &vertices->Y, stride, count,
+                           nullptr, 0, 0, nullptr, 0, 0);
+        failed = proj_errno(lean) != 0;
+        proj_errno_reset(lean);
+        Scale(vertices, count, operation->lean.after);
+    } else {
+        proj_errno_reset(pj);
+        proj_trans_generic(pj, PJ_FWD, &vertices->X, stride, count, &vertices->Y, stride, count,
+                           z ? &vertices->Z : nullptr, z ? stride : 0, z ? count : 0, nullptr, 0,
+                           0);
+        failed = proj_errno(pj) != 0;
+    }
     size_t bad = count;
     for (size_t i = 0; i < count; ++i) {
         if (!Transformed(backup[i], vertices[i], z)) {
