@@ -177,9 +177,15 @@ void ChangeCellStyle(WorkbookModel& book, const CellAddress& at,
 
 void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
     auto& cells = book.sheets[sheet].cells;
-    const auto& spooled = book.sheets[sheet].spooledWidest;
-    const auto spooledWidest = spooled.find(column);
-    double widest = spooledWidest != spooled.end() ? spooledWidest->second : -1;
+    double widest = -1;
+    if (const auto& spool = book.sheets[sheet].spool) {
+        // The rows written out so far, measured where they were written.
+        spool->Drain();
+        const auto spooled = spool->Widest().find(column);
+        if (spooled != spool->Widest().end()) {
+            widest = spooled->second;
+        }
+    }
     for (int32_t row = 1; row <= cells.LastRow(); ++row) {
         const auto rowCells = cells.Row(row);
         if (column > static_cast<int32_t>(rowCells.size())) {
@@ -196,18 +202,22 @@ void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
 }
 
 double ShownCellWidth(const WorkbookModel& book, const SheetCells& cells, const Cell& cell) {
-    const CellStyle& style = book.styles.At(cell.style);
+    return ShownCellWidth(book.styles, CellValues{book.strings, cells.Numbers()}, cell);
+}
+
+double ShownCellWidth(const StyleTable& styles, const CellValues& values, const Cell& cell) {
+    const CellStyle& style = styles.At(cell.style);
     switch (cell.kind) {
     case CellKind::Absent:
     case CellKind::Blank:
         return 0;
     case CellKind::Text:
-        return ShownWidth(book.strings.At(cell.payload), style.bold);
+        return ShownWidth(values.strings.At(cell.payload), style.bold);
     case CellKind::Integer:
     case CellKind::Number:
         break;
     }
-    return ShownWidth(cells.Number(cell), book.styles.Format(style.numberFormat), style.bold);
+    return ShownWidth(values.Number(cell), styles.Format(style.numberFormat), style.bold);
 }
 
 } // namespace tarnwick::sheet

@@ -4,6 +4,7 @@
 
 #include "platform/FieldValue.h"
 #include "platform/sheet/WorkbookModel.h"
+#include "platform/sheet/XlsxSheetXml.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,5 +38,6 @@ void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column);
 // The width the text the cell shows in its number format needs in the cell's font; a number's
 // text is not kept.
 double ShownCellWidth(const WorkbookModel& book, const SheetCells& cells, const Cell& cell);
+double ShownCellWidth(const StyleTable& styles, const CellValues& values, const Cell& cell);
 
 } // namespace tarnwick::sheet

@@ -32,6 +32,8 @@ DeflatedPiece DeflatePiece(std::string_view text) {
     const int status = deflate(&stream, Z_SYNC_FLUSH);
     const bool complete = status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     piece.data.resize(piece.data.size() - stream.avail_out);
+    // Pieces wait in memory for those before them: hold what they are, not zlib's bound.
+    piece.data.shrink_to_fit();
     deflateEnd(&stream);
     if (!complete) {
         throw std::bad_alloc(); // the bound above is zlib's own; only memory can run short

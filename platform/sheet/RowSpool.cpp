@@ -2,6 +2,8 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/sheet/CellEditing.h"
+#include "platform/sheet/XlsxSheetXml.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,17 +41,84 @@ int OpenNameless(const std::string& folder) {
 
 } // namespace
 
+RenderedRows RenderRows(const SpooledRows& rows) {
+    RenderedRows rendered;
+    const CellValues values{rows.strings, rows.numbers};
+    std::string text;
+    text.reserve(PieceDeflater::kPieceSize + PieceDeflater::kPieceSize / 8);
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+        const std::vector<Cell>& cells = rows.rows[i];
+        if (cells.empty()) {
+            continue;
+        }
+        AppendRowXml(text, values, rows.firstRow + static_cast<int32_t>(i), cells);
+        if (text.size() >= PieceDeflater::kPieceSize) {
+            rendered.pieces.push_back(DeflatePiece(text));
+            text.clear();
+        }
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const Cell& cell = cells[c];
+            if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
+                continue;
+            }
+            double& widest = rendered.widest[static_cast<int32_t>(c + 1)];
+            widest = std::max(widest, ShownCellWidth(rows.styles, values, cell));
+        }
+    }
+    if (!text.empty()) {
+        rendered.pieces.push_back(DeflatePiece(text));
+    }
+    return rendered;
+}
+
 RowSpool::RowSpool(unsigned threads)
-    : folder_(TemporaryFolder()), descriptor_(OpenNameless(folder_)),
-      deflater_(threads, [this](DeflatedPiece&& piece) { Append(piece); }) {
+    : threads_(std::max(threads, 1u)), folder_(TemporaryFolder()),
+      descriptor_(OpenNameless(folder_)) {
     if (descriptor_ < 0) {
         Fail("made", errno);
     }
 }
 
 RowSpool::~RowSpool() {
+    // The rows in flight read nothing of this spool; wait for them before the file goes.
+    pending_.clear();
     if (descriptor_ >= 0) {
         close(descriptor_);
+    }
+}
+
+void RowSpool::Add(SpooledRows rows) {
+    if (threads_ == 1) {
+        Deliver(RenderRows(rows));
+        return;
+    }
+    // One batch waiting per thread besides the caller's own work.
+    while (pending_.size() >= threads_) {
+        DeliverOldest();
+    }
+    pending_.push_back(
+        std::async(std::launch::async, [rows = std::move(rows)] { return RenderRows(rows); }));
+}
+
+void RowSpool::DeliverOldest() {
+    RenderedRows rendered = pending_.front().get();
+    pending_.pop_front();
+    Deliver(std::move(rendered));
+}
+
+void RowSpool::Deliver(RenderedRows rendered) {
+    for (const auto& piece : rendered.pieces) {
+        Append(piece);
+    }
+    for (const auto& [column, width] : rendered.widest) {
+        double& widest = widest_[column];
+        widest = std::max(widest, width);
+    }
+}
+
+void RowSpool::Drain() {
+    while (!pending_.empty()) {
+        DeliverOldest();
     }
 }
 

@@ -2,10 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/sheet/CellEditing.h"
-#include "platform/sheet/ColumnFit.h"
 #include "platform/sheet/GroupedNumber.h"
-#include "platform/sheet/XlsxSheetXml.h"
 
 #include <algorithm>
 
@@ -13,20 +10,9 @@ namespace tarnwick::sheet {
 
 namespace {
 
-void RememberWidths(const WorkbookModel& book, WorksheetModel& sheet, std::span<const Cell> row) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        const Cell& cell = row[c];
-        if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
-            continue;
-        }
-        const double width = ShownCellWidth(book, sheet.cells, cell);
-        double& widest = sheet.spooledWidest[static_cast<int32_t>(c + 1)];
-        widest = std::max(widest, width);
-    }
-}
-
-// The pool keeps only the texts of cells still held, in every sheet.
-void CompactStrings(WorkbookModel& book) {
+// The pool keeps only the texts of cells still held, in every sheet; the pool as it was goes
+// with the rows written out.
+StringPool CompactStrings(WorkbookModel& book) {
     StringPool kept;
     for (auto& sheet : book.sheets) {
         sheet.cells.ForEachHeldCell([&](Cell& cell) {
@@ -35,7 +21,8 @@ void CompactStrings(WorkbookModel& book) {
             }
         });
     }
-    book.strings = std::move(kept);
+    std::swap(book.strings, kept);
+    return kept;
 }
 
 void SpoolRowsBefore(WorkbookModel& book, WorksheetModel& sheet, int32_t keepFrom) {
@@ -43,20 +30,15 @@ void SpoolRowsBefore(WorkbookModel& book, WorksheetModel& sheet, int32_t keepFro
     if (!sheet.spool) {
         sheet.spool = std::make_shared<RowSpool>(book.deflateThreads);
     }
-    RowSpool& spool = *sheet.spool;
+    SpooledRows rows;
+    rows.firstRow = std::max(2, cells.FirstHeldRow());
     const int32_t last = std::min(keepFrom - 1, cells.LastRow());
-    for (int32_t row = std::max(2, cells.FirstHeldRow()); row <= last; ++row) {
-        const auto rowCells = cells.Row(row);
-        if (rowCells.empty()) {
-            continue;
-        }
-        AppendRowXml(spool.Text(), book, cells, row, rowCells);
-        spool.Cut();
-        RememberWidths(book, sheet, rowCells);
-    }
+    rows.rows = cells.TakeRowsBefore(std::max(rows.firstRow, last + 1));
     cells.DropRowsBefore(keepFrom);
-    cells.CompactNumbers();
-    CompactStrings(book);
+    rows.numbers = cells.CompactNumbers();
+    rows.strings = CompactStrings(book);
+    rows.styles = book.styles;
+    sheet.spool->Add(std::move(rows));
 }
 
 } // namespace

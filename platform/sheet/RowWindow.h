@@ -14,7 +14,7 @@ inline constexpr int32_t kXlsRows = 65536;
 inline constexpr int32_t kXlsColumns = 256;
 // Rows behind the furthest one that stay changeable, and how many go out at a time.
 inline constexpr int32_t kKeptRows = 1024;
-inline constexpr int32_t kSpoolBatch = 8192;
+inline constexpr int32_t kSpoolBatch = 4096;
 
 // Called before a range of the row is handed out: refuses a row already written out, and
 // writes out what has fallen behind.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -62,7 +63,16 @@ void SheetCells::DropRowsBefore(int32_t row) {
     firstHeld_ = std::max(firstHeld_, row);
 }
 
-void SheetCells::CompactNumbers() {
+std::vector<std::vector<Cell>> SheetCells::TakeRowsBefore(int32_t row) {
+    const auto count = std::min<std::size_t>(rows_.size(), std::max(0, row - firstHeld_));
+    std::vector<std::vector<Cell>> taken(std::make_move_iterator(rows_.begin()),
+                                         std::make_move_iterator(rows_.begin() + count));
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
+    firstHeld_ = std::max(firstHeld_, row);
+    return taken;
+}
+
+std::vector<double> SheetCells::CompactNumbers() {
     std::vector<double> kept;
     ForEachHeldCell([&](Cell& cell) {
         if (cell.kind == CellKind::Number) {
@@ -70,7 +80,8 @@ void SheetCells::CompactNumbers() {
             cell.payload = static_cast<uint32_t>(kept.size() - 1);
         }
     });
-    numbers_ = std::move(kept);
+    std::swap(numbers_, kept);
+    return kept;
 }
 
 void SheetCells::SetNumber(Cell& cell, double value) {

@@ -40,6 +40,8 @@ public:
 
     void SetNumber(Cell& cell, double value);
     double Number(const Cell& cell) const;
+    // What Number cells index.
+    std::span<const double> Numbers() const { return numbers_; }
 
     // The last row and column holding a cell, 0 when there is none.
     int32_t LastRow() const { return lastRow_; }
@@ -52,6 +54,8 @@ public:
     int32_t FirstHeldRow() const { return firstHeld_; }
     // Forgets the held rows before `row` (not row 1), which the caller has written out.
     void DropRowsBefore(int32_t row);
+    // The same, handing the rows from FirstHeldRow on to the caller.
+    std::vector<std::vector<Cell>> TakeRowsBefore(int32_t row);
     // Every held cell, for the pool's compaction.
     template <typename F> void ForEachHeldCell(F&& f) {
         for (Cell& cell : first_) {
@@ -63,8 +67,9 @@ public:
             }
         }
     }
-    // Drops the doubles of cells no longer held.
-    void CompactNumbers();
+    // Drops the doubles of cells no longer held; gives back the table as it was, which the cells
+    // dropped before still index.
+    std::vector<double> CompactNumbers();
 
     // Width in characters set by fitting; none means the default width.
     void SetColumnWidth(int32_t column, std::optional<double> width);

@@ -22,8 +22,6 @@ struct WorksheetModel {
     SheetCells cells;
     // The rows before cells.FirstHeldRow() but row 1, as XML; null while every row is held.
     std::shared_ptr<RowSpool> spool;
-    // The widest text of each column among the spooled rows, for fitting.
-    std::map<int32_t, double> spooledWidest;
     // The furthest row any range reached once rows were spooled.
     int32_t furthestRow = 0;
 };

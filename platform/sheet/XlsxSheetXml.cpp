@@ -121,7 +121,7 @@ std::string SheetXmlHead(const SheetCells& cells, bool selected) {
     return head;
 }
 
-void AppendRowXml(std::string& out, const WorkbookModel& book, const SheetCells& cells, int32_t row,
+void AppendRowXml(std::string& out, const CellValues& values, int32_t row,
                   std::span<const Cell> rowCells) {
     bool open = false;
     for (std::size_t c = 0; c < rowCells.size(); ++c) {
@@ -151,11 +151,11 @@ void AppendRowXml(std::string& out, const WorkbookModel& book, const SheetCells&
         case CellKind::Integer:
         case CellKind::Number:
             out += "><v>";
-            AppendNumber(out, cells.Number(cell));
+            AppendNumber(out, values.Number(cell));
             out += "</v></c>";
             break;
         case CellKind::Text: {
-            const std::string_view text = book.strings.At(cell.payload);
+            const std::string_view text = values.strings.At(cell.payload);
             out += !text.empty() && (IsXmlSpace(text.front()) || IsXmlSpace(text.back()))
                        ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                        : " t=\"inlineStr\"><is><t>";

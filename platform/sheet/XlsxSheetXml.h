@@ -14,9 +14,24 @@ namespace tarnwick::sheet {
 
 // Everything before the first row. One sheet of a workbook is selected, the one it opens at.
 std::string SheetXmlHead(const SheetCells& cells, bool selected = true);
+// What cells index: their texts and their numbers, the workbook's or those handed on with rows
+// written out elsewhere.
+struct CellValues {
+    const StringPool& strings;
+    std::span<const double> numbers;
+    double Number(const Cell& cell) const {
+        return cell.kind == CellKind::Integer ? static_cast<int32_t>(cell.payload)
+                                              : numbers[cell.payload];
+    }
+};
+
 // The row's XML, nothing when no cell of it has a value or a look.
-void AppendRowXml(std::string& out, const WorkbookModel& book, const SheetCells& cells, int32_t row,
+void AppendRowXml(std::string& out, const CellValues& values, int32_t row,
                   std::span<const Cell> rowCells);
+inline void AppendRowXml(std::string& out, const WorkbookModel& book, const SheetCells& cells,
+                         int32_t row, std::span<const Cell> rowCells) {
+    AppendRowXml(out, CellValues{book.strings, cells.Numbers()}, row, rowCells);
+}
 inline constexpr std::string_view kSheetXmlTail =
     "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
     "header=\"0.3\" footer=\"0.3\"/></worksheet>";
