@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalErrorCollector.h"
+#include "platform/gdal/ShapeDamage.h"
 #include "platform/geometry/SqliteMemoryCount.h"
 
 #include <filesystem>
@@ -94,9 +95,12 @@ DatasetPtr OpenDataset(const std::string& path) {
     DatasetPtr vector;
     std::string reason;
     {
-        GdalErrorCollector errors;
+        GdalErrorCollector errors(GdalErrorCollector::Debug::Caught);
         vector = TryOpen(path, GDAL_OF_VECTOR);
         reason = errors.Message();
+        if (vector) {
+            NoteShapeDamageAtOpen(*vector, errors);
+        }
     }
     if (vector && vector->GetLayerCount() > 0) {
         RefuseUnreadAttributeTables(*vector, path);
@@ -116,8 +120,9 @@ DatasetPtr OpenDataset(const std::string& path) {
 }
 
 DatasetPtr OpenVectorDataset(const std::string& path) {
-    GdalErrorCollector errors;
+    GdalErrorCollector errors(GdalErrorCollector::Debug::Caught);
     if (DatasetPtr dataset = TryOpen(path, GDAL_OF_VECTOR)) {
+        NoteShapeDamageAtOpen(*dataset, errors);
         return dataset;
     }
     Raise(errors::kDatasetOpenError, kGdalSource,

@@ -19,10 +19,14 @@ void GdalFeatureCursor::End() {
     lease_.Release();
 }
 
+bool GdalFeatureCursor::Unfiltered() {
+    OGRLayer& layer = lease_.Layer();
+    return layer.GetAttrQueryString() == nullptr && layer.GetSpatialFilter() == nullptr;
+}
+
 void GdalFeatureCursor::CheckNothingWasSkipped() {
     OGRLayer& layer = lease_.Layer();
-    if (!info_->countsAreStable || layer.GetAttrQueryString() != nullptr ||
-        layer.GetSpatialFilter() != nullptr || !layer.TestCapability(OLCFastFeatureCount)) {
+    if (!info_->countsAreStable || !Unfiltered() || !layer.TestCapability(OLCFastFeatureCount)) {
         return;
     }
     GIntBig count = 0;
@@ -68,14 +72,17 @@ GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
     if (!lease_) {
         return nullptr;
     }
+    shapes_.Start(*lease_.Dataset());
+    const auto debug = shapes_.CatchesEveryRead() ? GdalErrorCollector::Debug::Caught
+                                                  : GdalErrorCollector::Debug::Ignored;
     std::optional<GdalErrorCollector> local;
     if (reading_ == Reading::OnOneThread) {
         if (!resident_) {
-            resident_.emplace();
+            resident_.emplace(debug);
         }
         resident_->Reset(); // what came between reads is not this read's
     } else {
-        local.emplace();
+        local.emplace(debug);
     }
     const GdalErrorCollector& errors = resident_ ? *resident_ : *local;
     OgrFeaturePtr feature(lease_.Layer().GetNextFeature());
@@ -93,15 +100,25 @@ GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
         End();
         Raise(errors::kMapDataError, kGdalSource, message);
     }
+    std::optional<std::string> damage =
+        shapes_.Damage(*info_, lease_.Layer(), feature.get(), errors);
     local.reset();
+    if (!damage && !feature && Unfiltered()) {
+        damage = shapes_.DamageNotFound(*info_);
+    }
+    if (damage) {
+        feature.reset();
+        End();
+        Raise(errors::kMapDataError, kGdalSource, *damage);
+    }
     if (!feature) {
         CheckNothingWasSkipped();
         End();
         return nullptr;
     }
+    started_ = true;
     CheckGeometryTextWasRead(*feature);
     ++delivered_;
-    started_ = true;
     lastFid_ = feature->GetFID();
     // The exact type, then the object itself: no cast through the hierarchy for every feature.
     if (previous && previous.use_count() == 1 && typeid(*previous) == typeid(GdalFeature)) {

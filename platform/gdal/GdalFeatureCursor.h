@@ -7,6 +7,7 @@
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalLayerInfo.h"
 #include "platform/gdal/GdalLayerReaders.h"
+#include "platform/gdal/ShapeDamage.h"
 
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ public:
     GdalFeatureCursor(std::shared_ptr<const GdalLayerInfo> info, GdalLayerReaders::Lease lease,
                       Reading reading = Reading::AnyThread);
 
-    // Gives the handle back at the end. A failure GDAL reports while reading raises
+    // Gives the handle back at the end. A failure GDAL reports while reading, or a shape it says
+    // it could not read, raises
     // kMapDataError naming the dataset, the layer and the feature, and so does an end reached
     // before the count of an unfiltered layer whose counts are stable, and a CSV row whose
     // geometry text cannot be read.
@@ -41,6 +43,8 @@ public:
 private:
     void CheckNothingWasSkipped();
     void CheckGeometryTextWasRead(const OGRFeature& feature);
+    // Whether the handle reads every feature, without attribute or spatial filter.
+    bool Unfiltered();
     // Gives the handle back, and takes the resident collector away on the thread that read.
     void End();
 
@@ -51,6 +55,7 @@ private:
     int64_t lastFid_ = -1;
     int64_t delivered_ = 0;
     bool started_ = false;
+    ShapeDamageWatch shapes_;
 };
 
 } // namespace tarnwick::gdal

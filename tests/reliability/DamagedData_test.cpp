@@ -258,6 +258,169 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Three features of one kind in a GeoJSON layer named "shapes"; the second's geometry is given.
+std::string ShapesWithASecond(const std::string& second, const std::string& kind = "Polygon") {
+    const std::string good =
+        kind == "Polygon"      ? R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,0]]]})"
+        : kind == "LineString" ? R"({"type":"LineString","coordinates":[[0,0],[1,1]]})"
+                               : R"({"type":"Point","coordinates":[1,2]})";
+    std::string text = R"({"type":"FeatureCollection","features":[)";
+    for (int n = 0; n < 3; ++n) {
+        text += std::string(n > 0 ? "," : "") + R"({"type":"Feature","properties":{"n":)" +
+                std::to_string(n) + R"(},"geometry":)" + (n == 1 ? second : good) + "}";
+    }
+    return text + "]}";
+}
+
+struct ShapeDamageCase {
+    const char* name;
+    std::function<std::string(DamagedData&)> make;
+    std::string feature; // how the message names the feature, before "of '<dataset>'"
+    std::string words;   // what GDAL said of it
+};
+
+void PrintTo(const ShapeDamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShapeDamage : public DamagedData, public ::testing::WithParamInterface<ShapeDamageCase> {};
+
+// A shape GDAL could not read would be exported as no shape (Area 0, no vertex) or as part of
+// itself, with exit 0: the export fails at that feature instead, and the earlier file stays.
+TEST_P(ShapeDamage, FailsNamingTheFeatureAndKeepsTheEarlierOutput) {
+    const std::string dataset = GetParam().make(*this);
+    const std::string output = Path("out.txt");
+    WriteFile(output, "earlier\r\n");
+    const Outcome run = Run({dataset, "-o", output, "--force", "--area", "--perimeter",
+                             "--vertices", "--all-fields", "-q"});
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find(GetParam().feature + " of '" + dataset + "'"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(GetParam().words), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output), "earlier\r\n");
+}
+
+std::string GeoJson(DamagedData& test, const std::string& text) {
+    const std::string path = test.Path("shapes.geojson");
+    WriteFile(path, text);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeDamage,
+    ::testing::Values(
+        ShapeDamageCase{"ShpRecordOfADamagedShapeType",
+                        [](DamagedData& test) {
+                            const std::string shp = test.Shapefile();
+                            // The second record's offset in the .shx (16-bit words, big-endian);
+                            // its shape type follows the record's 8-byte header, little-endian.
+                            const std::string shx = ReadFile(test.Path("roads.shx"));
+                            uint32_t words = 0;
+                            for (int i = 0; i < 4; ++i) {
+                                words = words << 8 | static_cast<unsigned char>(shx[108 + i]);
+                            }
+                            PutInt32(shp, static_cast<std::streamoff>(words) * 2 + 8, 99, false);
+                            return shp;
+                        },
+                        "feature 1 of layer 'roads'", "Unsupported shape type"},
+        ShapeDamageCase{"GeoJsonPositionOfOneNumber",
+                        [](DamagedData& test) {
+                            return GeoJson(test,
+                                           ShapesWithASecond(R"({"type":"Polygon","coordinates":)"
+                                                             R"([[[0,0],[1],[1,1],[0,0]]]})"));
+                        },
+                        "feature 1 of layer 'shapes'", "Invalid coord dimension"},
+        ShapeDamageCase{"GeoJsonRingNestedOneLevelShort",
+                        [](DamagedData& test) {
+                            return GeoJson(test,
+                                           ShapesWithASecond(R"({"type":"Polygon","coordinates":)"
+                                                             R"([[0,0],[1,0],[1,1],[0,0]]})"));
+                        },
+                        "feature 1 of layer 'shapes'", "raw point parsing failure"},
+        ShapeDamageCase{"GeoJsonHoleNestedOneLevelShort",
+                        [](DamagedData& test) {
+                            // GDAL keeps the exterior and drops the hole.
+                            return GeoJson(test,
+                                           ShapesWithASecond(R"({"type":"Polygon","coordinates":)"
+                                                             R"([[[0,0],[4,0],[4,4],[0,0]],)"
+                                                             R"([1,1,2,1,2,2,1,1]]})"));
+                        },
+                        "feature 1 of layer 'shapes'", "raw point parsing failure"},
+        ShapeDamageCase{"GeoJsonMultiPolygonNestedOneLevelShort",
+                        [](DamagedData& test) {
+                            return GeoJson(
+                                test, ShapesWithASecond(R"({"type":"MultiPolygon","coordinates":)"
+                                                        R"([[[0,0],[1,0],[1,1],[0,0]]]})"));
+                        },
+                        "feature 1 of layer 'shapes'", "raw point parsing failure"},
+        ShapeDamageCase{"GeoJsonOneLineOfAMultiLineStringDamaged",
+                        [](DamagedData& test) {
+                            // GDAL keeps the first line and drops the second.
+                            return GeoJson(test,
+                                           ShapesWithASecond(R"({"type":"MultiLineString",)"
+                                                             R"("coordinates":[[[0,0],[1,1]],)"
+                                                             R"([[2,2],[3]]]})",
+                                                             "LineString"));
+                        },
+                        "feature 1 of layer 'shapes'", "raw point parsing failure"},
+        ShapeDamageCase{"GeoJsonPositionThatIsNull",
+                        [](DamagedData& test) {
+                            return GeoJson(
+                                test, ShapesWithASecond(
+                                          R"({"type":"LineString","coordinates":[[0,0],null]})",
+                                          "LineString"));
+                        },
+                        "feature 1 of layer 'shapes'", "got null object"},
+        ShapeDamageCase{"GeoJsonPointOfOneNumber",
+                        [](DamagedData& test) {
+                            return GeoJson(
+                                test, ShapesWithASecond(R"({"type":"Point","coordinates":[1]})",
+                                                        "Point"));
+                        },
+                        "feature 1 of layer 'shapes'", "Invalid coord dimension"},
+        ShapeDamageCase{"GeoJsonGeometryOfAnUnknownType",
+                        [](DamagedData& test) {
+                            return GeoJson(test,
+                                           ShapesWithASecond(R"({"type":"Polygone","coordinates":)"
+                                                             R"([[[0,0],[1,0],[1,1],[0,0]]]})"));
+                        },
+                        "feature 1 of layer 'shapes'", "Unsupported geometry type"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// GDAL's GeoJSON reader speaks of a damaged shape while it reads an earlier feature: a filter
+// that leaves the damaged feature out exports the rest, and one that keeps it names it.
+TEST_F(DamagedData, DamagedShapeOutsideTheFilterIsNoFailure) {
+    const std::string dataset =
+        GeoJson(*this, ShapesWithASecond(R"({"type":"Polygon","coordinates":[[[0,0],[1]]]})"));
+    const Outcome left = Run({dataset, "-o", Path("out.txt"), "--where", "n <> 1", "-q"});
+    ASSERT_TRUE(EndedWith(left, {0}));
+    EXPECT_EQ(ReadFile(Path("out.txt")), "ID\r\n0\r\n2\r\n");
+    const Outcome kept =
+        Run({dataset, "-o", Path("out.txt"), "--force", "--where", "n >= 1", "-q"});
+    EXPECT_TRUE(EndedWith(kept, {1}));
+    EXPECT_NE(kept.err.find("feature 1 of layer 'shapes'"), std::string::npos) << kept.err;
+}
+
+// A shape stored as none is no damage: a shapefile's null record, GeoJSON's null geometry and
+// empty coordinates are exported as features without a shape, as before.
+TEST_F(DamagedData, TrueNullShapesAreExportedAsFeaturesWithoutAShape) {
+    const std::string nulls = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":1},"geometry":{"type":"LineString","coordinates":[[0,0],[3,4]]}},
+{"type":"Feature","properties":{"n":2},"geometry":null},
+{"type":"Feature","properties":{"n":3},"geometry":{"type":"LineString","coordinates":[]}}]})";
+    const std::string geojson = Path("nulls.geojson");
+    WriteFile(geojson, nulls);
+    const std::string shp = FromGeoJson("nulls.shp", nulls, "nulls");
+    for (const std::string& dataset : {geojson, shp}) {
+        const Outcome run =
+            Run({dataset, "-o", Path("out.txt"), "--force", "--perimeter", "--all-fields", "-q"});
+        ASSERT_TRUE(EndedWith(run, {0})) << dataset;
+        EXPECT_EQ(ReadFile(Path("out.txt")),
+                  "ID\tPerimeter\tFID\tn\r\n0\t5\t0\t1\r\n1\t0\t1\t2\r\n2\t0\t2\t3\r\n")
+            << dataset;
+    }
+}
+
 // GDAL takes the count of the .shp and .shx when the .dbf's header claims more: nothing is lost.
 TEST_F(DamagedData, DbfClaimingMoreRecordsThanItHoldsIsExportedInFull) {
     const std::string shp = Shapefile();
