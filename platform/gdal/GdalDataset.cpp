@@ -23,6 +23,21 @@ DatasetPtr Adopt(GDALDataset* dataset) {
     });
 }
 
+// The open options that keep a driver from writing beside the dataset: GML, opened without its
+// schema, writes the layout it found into NAME.gfs beside it. Asked of the GML driver alone, which
+// tells it by the file's first bytes: other drivers warn of options they do not know.
+const char* const* ReadOnlyOptions(const std::string& path, unsigned int kind) {
+    static const char* const kGml[] = {"WRITE_GFS=NO", nullptr};
+    const char* const gmlOnly[] = {"GML", nullptr};
+    if ((kind & GDAL_OF_VECTOR) == 0) {
+        return nullptr;
+    }
+    GdalErrorCollector quiet;
+    return GDALIdentifyDriverEx(path.c_str(), GDAL_OF_VECTOR, gmlOnly, nullptr) != nullptr
+               ? kGml
+               : nullptr;
+}
+
 // None when GDAL cannot open it so; GDAL says why to the collector in scope.
 DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
     static std::once_flag registered;
@@ -35,8 +50,8 @@ DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
         }
         GDALAllRegister();
     });
-    auto* dataset =
-        GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR);
+    auto* dataset = GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                      nullptr, ReadOnlyOptions(path, kind));
     return dataset != nullptr ? Adopt(dataset) : nullptr;
 }
 
