@@ -13,7 +13,9 @@ ConsolePlatform MakeConsolePlatform(const ConsoleOptions& options) {
     platform.windowSystem = std::make_shared<HeadlessWindowSystem>();
     platform.messageBox = std::make_shared<ConsoleMessageBox>(out, options.yesNoAnswer);
     platform.beep = std::make_shared<ConsoleBeep>(out, terminal && !options.quiet);
-    platform.screen = std::make_shared<ConsoleScreen>(out, terminal, options.quiet);
+    platform.screen = std::make_shared<ConsoleScreen>(
+        out, terminal, options.quiet, std::chrono::steady_clock::now,
+        options.escapes.value_or(TerminalTakesEscapes()));
     platform.fileSystem = std::make_shared<PosixFileSystem>();
     platform.commonDialog = std::make_shared<ConsoleCommonDialog>(options.saveAsPath);
     platform.recorder = std::make_shared<ConsoleRecorder>(out);

@@ -29,6 +29,8 @@ struct ConsoleOptions {
     std::ostream* out = &std::cerr;
     // Whether out is a terminal; by default, what its descriptor says (false for other streams).
     std::optional<bool> terminal{};
+    // Whether that terminal takes escape sequences; by default, what TERM says.
+    std::optional<bool> escapes{};
     // No progress bar and no bell.
     bool quiet = false;
     // The user's answer to every Yes/No box.

@@ -12,8 +12,9 @@ constexpr const char* kEraseLine = "\x1b[K";
 
 } // namespace
 
-ConsoleScreen::ConsoleScreen(std::ostream& out, bool terminal, bool quiet, Clock clock)
-    : out_(out), draws_(terminal && !quiet), clock_(std::move(clock)) {}
+ConsoleScreen::ConsoleScreen(std::ostream& out, bool terminal, bool quiet, Clock clock,
+                             bool escapes)
+    : out_(out), draws_(terminal && !quiet), escapes_(escapes), clock_(std::move(clock)) {}
 
 void ConsoleScreen::SetMousePointer(int16_t pointer) {
     if (pointer != pointer::kHourglass) {
@@ -32,7 +33,16 @@ void ConsoleScreen::Progress(int64_t featuresDone) {
     if (barShown_ && !last && now - lastDrawn_ < kRedrawInterval) {
         return;
     }
-    out_ << '\r' << BarText(featuresDone, total_) << kEraseLine << std::flush;
+    const std::string text = BarText(featuresDone, total_);
+    if (escapes_) {
+        out_ << '\r' << text << kEraseLine << std::flush;
+    } else {
+        // A shorter bar than the last leaves the rest of the last one to blank.
+        out_ << '\r' << text
+             << std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ')
+             << std::flush;
+        drawnWidth_ = std::max(drawnWidth_, text.size());
+    }
     barShown_ = true;
     lastDrawn_ = now;
 }
@@ -60,7 +70,12 @@ std::string ConsoleScreen::BarText(int64_t done, int64_t total) {
 
 void ConsoleScreen::Clear() {
     if (barShown_) {
-        out_ << '\r' << kEraseLine << std::flush;
+        if (escapes_) {
+            out_ << '\r' << kEraseLine << std::flush;
+        } else {
+            out_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+            drawnWidth_ = 0;
+        }
         barShown_ = false;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The mouse pointer of a terminal: while it is the hourglass, a one-line progress bar on the
 // stream shows the features done, redrawn at most ten times a second, and cleared when the
-// pointer goes back. Nothing is drawn on a stream that is not a terminal, or when quiet.
+// pointer goes back. Nothing is drawn on a stream that is not a terminal, or when quiet. On a
+// terminal that takes no escape sequences the bar is cleared with blanks instead.
 
 #include "platform/IScreen.h"
 
@@ -20,9 +21,10 @@ public:
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
     static constexpr int64_t kUnknownTotal = -1;
 
-    // The clock is there for tests; terminal says whether the stream is one.
+    // The clock is there for tests; terminal says whether the stream is one, escapes whether it
+    // takes escape sequences.
     explicit ConsoleScreen(std::ostream& out = std::cerr, bool terminal = false, bool quiet = false,
-                           Clock clock = std::chrono::steady_clock::now);
+                           Clock clock = std::chrono::steady_clock::now, bool escapes = true);
 
     void SetMousePointer(int16_t pointer) override;
     int16_t MousePointer() override { return pointer_; }
@@ -43,6 +45,9 @@ private:
 
     std::ostream& out_;
     bool draws_;
+    bool escapes_;
+    // The width of the bar last drawn, for blanking it where escapes are not taken.
+    size_t drawnWidth_ = 0;
     Clock clock_;
     int16_t pointer_ = pointer::kDefault;
     int64_t total_ = kUnknownTotal;

@@ -1,5 +1,7 @@
 #include "platform/console/TerminalStream.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -13,6 +15,11 @@ bool IsTerminal(const std::ostream& stream) {
         return ::isatty(STDOUT_FILENO) == 1;
     }
     return false;
+}
+
+bool TerminalTakesEscapes() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 } // namespace tarnwick

@@ -407,8 +407,9 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
     const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
     const std::string xlsx = Path("p.xlsx");
     const std::string txt = Path("p.txt");
-    auto onTerminal = [&](const std::vector<std::string>& arguments) {
-        std::string command = std::string(TARNWICK2XL_EXECUTABLE);
+    auto onTerminal = [&](const std::vector<std::string>& arguments,
+                          const std::string& term = "xterm") {
+        std::string command = "TERM=" + term + " " + std::string(TARNWICK2XL_EXECUTABLE);
         for (const auto& a : arguments) {
             command += ' ';
             command += Quote(a);
@@ -453,6 +454,19 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
     run = onTerminal({data, "-o", txt, "--force", "-q"});
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "") << "-q: nothing";
+
+    // A terminal that takes no escape sequences has the bar blanked out with spaces.
+    const std::string fullBar = "[" + std::string(30, '#') + "] 3 / 3 100%";
+    for (const char* term : {"dumb", ""}) {
+        run = onTerminal({data, "-o", txt, "--force", "--srs", "EPSG:3857"}, term);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "TERM=" << term << ": " << run.out;
+        EXPECT_NE(run.out.find("\r" + fullBar + "\r" + std::string(fullBar.size(), ' ') +
+                               "\r3 features to " + txt),
+                  std::string::npos)
+            << "TERM=" << term << ": " << run.out;
+    }
+
     run = Run({data, "-o", txt, "--force"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "not a terminal: nothing";

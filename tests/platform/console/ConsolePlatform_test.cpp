@@ -45,7 +45,8 @@ TEST(MakeConsolePlatform, ADrawnStreamIsNotATerminalUnlessSaidSo) {
     EXPECT_EQ(plain.str(), "");
 
     std::ostringstream terminal;
-    ConsolePlatform onTerminal = MakeConsolePlatform({.out = &terminal, .terminal = true});
+    ConsolePlatform onTerminal =
+        MakeConsolePlatform({.out = &terminal, .terminal = true, .escapes = true});
     onTerminal.screen->SetMousePointer(pointer::kHourglass);
     onTerminal.screen->Progress(1);
     onTerminal.beep->Beep();

@@ -50,6 +50,19 @@ TEST_F(ConsoleScreenOnTerminal, RedrawsAtMostTenTimesASecondButAlwaysAtTheEnd) {
     EXPECT_NE(drawn.find(" 1000 / 1000 100%"), std::string::npos);
 }
 
+TEST_F(ConsoleScreenOnTerminal, WithoutEscapeSequencesBlanksWhatItDrew) {
+    ConsoleScreen screen(
+        out_, true, false, [this] { return now_; }, false);
+    screen.SetMousePointer(pointer::kHourglass);
+    screen.Progress(12);
+    now_ += 1s;
+    screen.Progress(7);
+    screen.SetMousePointer(pointer::kDefault);
+    EXPECT_EQ(out_.str(), "\r12 features"
+                          "\r7 features "
+                          "\r           \r");
+}
+
 TEST_F(ConsoleScreenOnTerminal, AnUnknownTotalShowsTheCountAlone) {
     ConsoleScreen screen = MakeScreen();
     screen.SetMousePointer(pointer::kHourglass);
