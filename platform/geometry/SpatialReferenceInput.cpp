@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/geometry/ProjContext.h"
+#include "platform/geometry/ReferenceCatalog.h"
 #include "platform/geometry/SpatialReference.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@ using PjPtr = std::unique_ptr<PJ, PjDeleter>;
 struct ObjectListDeleter {
     void operator()(PJ_OBJ_LIST* list) const noexcept { proj_list_destroy(list); }
 };
+
+// References suggested for a name that is none.
+constexpr size_t kSuggestions = 4;
 
 // Larger than any reference's definition; a bigger file is not one.
 constexpr std::uintmax_t kLargestDefinitionFile = 1 << 20;
@@ -217,9 +221,18 @@ private:
         if (found.empty()) {
             std::string why = "names no reference PROJ knows: a name must be written as PROJ "
                               "has it, or give a code such as EPSG:3857";
-            const std::vector<PjPtr> like = Search(name, true, 4);
+            // The references whose names hold its words; else PROJ's own likeness of spelling.
+            std::vector<std::string> like;
+            for (const auto& entry : ReferencesNamedLike(name, kSuggestions)) {
+                like.push_back("'" + entry.name + "' (" + entry.code + ")");
+            }
+            if (like.empty()) {
+                for (const auto& pj : Search(name, true, kSuggestions)) {
+                    like.push_back(Listed(pj.get()));
+                }
+            }
             for (size_t i = 0; i < like.size(); ++i) {
-                why += (i == 0 ? "; names like it: " : ", ") + Listed(like[i].get());
+                why += (i == 0 ? "; names like it: " : ", ") + like[i];
             }
             Refuse(why);
         }

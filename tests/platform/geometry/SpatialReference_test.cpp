@@ -184,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "like it: 'Amersfoort' (EPSG:4289), 'Amersfoort / RD Old' (EPSG:28991), "
                     "'Amersfoort / RD New' (EPSG:28992), 'Amersfoort / RD New + NAP height' "
                     "(EPSG:7415)"},
+        RefusalCase{"WordsOfANameWithAShortForm", "LAEA Europe",
+                    "The map's spatial reference 'LAEA Europe' names no reference PROJ knows: a "
+                    "name must be written as PROJ has it, or give a code such as EPSG:3857; "
+                    "names like it: 'ETRS89-extended / LAEA Europe' (EPSG:3035), 'PTRA08 / LAEA "
+                    "Europe' (EPSG:5633), 'TUREF / LAEA Europe' (EPSG:5636), 'ISN2004 / LAEA "
+                    "Europe' (EPSG:5638)"},
         RefusalCase{"NameOfSeveralReferences", "AT_MGI / Austria GK",
                     "The map's spatial reference 'AT_MGI / Austria GK' is ambiguous: 3 "
                     "references have that name ('MGI / Austria GK West' (EPSG:31254), 'MGI / "
