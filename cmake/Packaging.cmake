@@ -26,7 +26,9 @@ tarnwick2xl exports the identifier, area, perimeter, centroid, vertices and
 chosen attribute fields of a GIS layer's features, each shape first projected
 into the map's spatial reference, to an .xls or .xlsx workbook, an XML file or
 a tab-delimited text file. It reads any vector dataset GDAL reads.")
-set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS bash-completion)
+# Nothing loads the completion on a stock Debian without bash-completion, which apt installs
+# with a recommended package by default.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS bash-completion)
 
 if(TARGET tarnwick2xl-desktop)
     list(APPEND CPACK_COMPONENTS_ALL desktop)

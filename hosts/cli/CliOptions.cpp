@@ -57,6 +57,8 @@ const char* const kUsage =
     "  --threads N             read, project and format on N threads (default: the cores\n"
     "                          available, at most 8); 1 runs on one thread\n"
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
+    "  --list-srs              list the references --srs takes by code, a code and a name a\n"
+    "                          line (geographic, projected or compound, not superseded)\n"
     "  -h, --help              this text\n"
     "  --version               the version\n"
     "\n"
@@ -105,14 +107,31 @@ bool ExportsSeveralLayers(const CliOptions& options) {
 namespace {
 
 constexpr hostopts::OptionSpec kOptions[] = {
-    {"help", 'h'},       {"version"},          {"list"},
-    {"layer", 0, true},  {"all-layers"},       {"output", 'o', true},
-    {"format", 0, true}, {"kind", 0, true},    {"id", 0, true},
-    {"field", 0, true},  {"all-fields"},       {"area"},
-    {"perimeter"},       {"centroid"},         {"vertices"},
-    {"geodesic"},        {"vertex-index"},     {"centroid-lonlat"},
-    {"where", 0, true},  {"selected"},         {"srs", 0, true},
-    {"force"},           {"threads", 0, true}, {"quiet", 'q'},
+    {"help", 'h'},
+    {"version"},
+    {"list"},
+    {"list-srs"},
+    {"layer", 0, true},
+    {"all-layers"},
+    {"output", 'o', true},
+    {"format", 0, true},
+    {"kind", 0, true},
+    {"id", 0, true},
+    {"field", 0, true},
+    {"all-fields"},
+    {"area"},
+    {"perimeter"},
+    {"centroid"},
+    {"vertices"},
+    {"geodesic"},
+    {"vertex-index"},
+    {"centroid-lonlat"},
+    {"where", 0, true},
+    {"selected"},
+    {"srs", 0, true},
+    {"force"},
+    {"threads", 0, true},
+    {"quiet", 'q'},
 };
 
 // "--kind takes point, polyline or polygon, not 'poligon'; did you mean 'polygon'?"
@@ -147,6 +166,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.version = true;
         } else if (name == "list") {
             options.list = true;
+        } else if (name == "list-srs") {
+            options.listReferences = true;
         } else if (name == "layer") {
             if (std::find(options.layers.begin(), options.layers.end(), value) !=
                 options.layers.end()) {
@@ -223,7 +244,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.quiet = true;
         }
     }
-    if (options.help || options.version) {
+    if (options.help || options.version || options.listReferences) {
         return options;
     }
     if (options.datasets.empty()) {

@@ -17,6 +17,8 @@ enum class WorkbookFormat { ByExtension, Xls, Xlsx };
 struct CliOptions {
     std::vector<std::string> datasets;
     bool list = false;
+    // The references PROJ's database holds that --srs takes by code.
+    bool listReferences = false;
     bool help = false;
     bool version = false;
     // The layers to export, in this order; with several, or allLayers, one worksheet or one

@@ -22,6 +22,7 @@
 #include "platform/gdal/GdalMapDocument.h"
 #include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
+#include "platform/geometry/ReferenceCatalog.h"
 #include "platform/posix/OutputFile.h"
 #include "platform/posix/ProtectedInputs.h"
 #include "platform/sheet/SheetApplication.h"
@@ -385,6 +386,12 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
     }
     if (options.version) {
         out << "tarnwick2xl " << identity::kVersionText << "\n";
+        return kExitDone;
+    }
+    if (options.listReferences) {
+        for (const auto& reference : geometry::MapReferences()) {
+            out << reference.code << '\t' << reference.name << '\n';
+        }
         return kExitDone;
     }
     try {

@@ -77,6 +77,8 @@ check "tarnwick2xl: program, man page, completion" has_files "$cli" usr/bin/tarn
 check "tarnwick2xl: Depends on GDAL, PROJ and zlib" \
     depends_on "$cli" 'libgdal[0-9]+' 'libproj[0-9]+' zlib1g
 check "tarnwick2xl: no Qt or QGIS among its Depends" depends_not_on "$cli" 'libqt|libqgis'
+check "tarnwick2xl: recommends bash-completion, which loads its completion" \
+    field_is "$cli" Recommends bash-completion
 check "tarnwick2xl-desktop: program, menu entry, icons, man page" has_files "$desktop" \
     usr/bin/tarnwick2xl-desktop usr/share/applications/tarnwick2xl-desktop.desktop \
     usr/share/icons/hicolor/16x16/apps/tarnwick2xl-desktop.png \
@@ -154,6 +156,9 @@ check "completion: layer kinds" offers $'point\npolygon\npolyline' x.gpkg --kind
 check "completion: layer names from --list" \
     offers $'parcels\npipes\nsensors\nwells' examples/parcels.gpkg -o out.txt \
     examples/network.gpkg --layer ''
+check "completion: a layer's field names from --list" \
+    offers $'diameter_mm\nfid\nlaid\nmaterial\nname' examples/network.gpkg --layer pipes --field ''
+check "completion: reference codes from --list-srs" offers $'3857' x.gpkg --srs EPSG:3857
 
 icon_is_the_picture() {
     local icon=$scratch/icon
