@@ -66,9 +66,6 @@ std::string ShownDatasets(const std::vector<std::string>& datasets) {
 // from (through archives and driver prefixes), with their sidecars, journals and -wal files; the
 // output service keeps refusing them for the rest of the run.
 void RefuseOutputOverInput(const CliOptions& options, const std::string& output) {
-    if (posix::IsStreamName(output)) {
-        return;
-    }
     const std::string input = posix::ProtectedInputAt(output);
     if (!input.empty()) {
         throw HostError(kExitUsage, "refusing to write over the input dataset " +

@@ -131,6 +131,9 @@ OutputFile::OutputFile(std::string target, Existing existing, Delivery delivery,
         Fail(Step::NoFileName, 0);
     }
     if (IsStandardOutputName(target_)) {
+        if (const std::string input = ProtectedInputAt(target_); !input.empty()) {
+            Fail(Step::OverInput, 0, input);
+        }
         if (delivery == Delivery::Whole && ::isatty(STDOUT_FILENO)) {
             Fail(Step::Terminal, 0);
         }

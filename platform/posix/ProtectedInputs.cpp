@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick::posix {
 
@@ -53,6 +54,28 @@ Input Described(const std::string& name) {
     return input;
 }
 
+// The file writing to the path reaches: "-" is standard output, whatever file it is; the links
+// of /dev/stdout and /proc/self/fd lead to the open file itself, which stat finds.
+Input OutputTarget(const std::string& path) {
+    struct stat status {};
+    if (path == "-") {
+        Input output{path, {}};
+        if (::fstat(STDOUT_FILENO, &status) == 0) {
+            output.exists = true;
+            output.device = status.st_dev;
+            output.inode = status.st_ino;
+        }
+        return output;
+    }
+    Input output = Described(LinksFollowed(path));
+    if (::stat(path.c_str(), &status) == 0) {
+        output.exists = true;
+        output.device = status.st_dev;
+        output.inode = status.st_ino;
+    }
+    return output;
+}
+
 } // namespace
 
 void ProtectInputs(const std::vector<std::string>& files) {
@@ -66,12 +89,12 @@ void ProtectInputs(const std::vector<std::string>& files) {
 }
 
 std::string ProtectedInputAt(const std::string& path) {
-    const Input output = Described(LinksFollowed(path));
+    const Input output = OutputTarget(path);
     std::lock_guard lock(guard);
     for (const auto& input : inputs) {
         const bool sameFile = output.exists && input.exists && output.device == input.device &&
                               output.inode == input.inode;
-        if (sameFile || output.canonical == input.canonical) {
+        if (sameFile || (!output.canonical.empty() && output.canonical == input.canonical)) {
             return input.name;
         }
     }

@@ -13,6 +13,8 @@ namespace tarnwick::posix {
 void ProtectInputs(const std::vector<std::string>& files);
 
 // The protected input that writing to the path would replace, as it was named; empty when none.
+// "-" and /dev/stdout are standard output, which may be an input opened by the shell
+// (`>> in.gpkg`).
 std::string ProtectedInputAt(const std::string& path);
 
 } // namespace tarnwick::posix

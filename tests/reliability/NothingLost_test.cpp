@@ -86,6 +86,36 @@ TEST_P(OutputOverInput, IsRefusedBeforeAnythingIsDeleted) {
     }
 }
 
+// Standard output opened onto an input by the shell (appending, or read-write without
+// truncating it) is the same file as the input whatever its name: refused before a byte of it
+// is written, as an output named so is.
+TEST_F(NothingLost, StandardOutputOntoAnInputIsRefused) {
+    const std::string gpkg = FromGeoJson("wells.gpkg", kWells, "wells");
+    FromGeoJson("wells.shp", kWells, "wells");
+    const auto before = Snapshot(folder);
+    for (const std::string& input : {gpkg, Path("wells.dbf")}) {
+        for (const char* redirection : {">>", "1<>"}) {
+            for (const char* output : {"-", "/dev/stdout"}) {
+                for (const char* format : {"txt", "xml", "excel"}) {
+                    const std::string dataset = input == gpkg ? gpkg : Path("wells.shp");
+                    const Outcome run =
+                        Shell("timeout 60 " + Quote(TARNWICK2XL_EXECUTABLE) + " " + Quote(dataset) +
+                                  " -o " + output + " --format " + format + " -q " + redirection +
+                                  " " + Quote(input),
+                              Path("stderr.txt"));
+                    const std::string what =
+                        input + " " + redirection + " " + output + " " + format;
+                    EXPECT_TRUE(EndedWith(run, {2})) << what;
+                    EXPECT_NE(run.err.find("refusing to write over the input dataset"),
+                              std::string::npos)
+                        << what << ": " << run.err;
+                    EXPECT_EQ(Snapshot(folder), before) << what;
+                }
+            }
+        }
+    }
+}
+
 std::pair<std::string, std::string> Shapefile(NothingLost& test, const std::string& output) {
     return {test.FromGeoJson("wells.shp", kWells, "wells"), test.Path(output)};
 }

@@ -1,6 +1,8 @@
 #include "platform/posix/ProtectedInputs.h"
 #include "tests/platform/posix/TempFolder.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,6 +68,25 @@ TEST_F(ProtectedInputs, FileThatAppearsLaterAndRelativeNamesAreFound) {
     posix::ProtectInputs({"../wells.gpkg"});
     EXPECT_EQ(posix::ProtectedInputAt(data), "../wells.gpkg");
     fs::current_path(previous);
+}
+
+// Standard output that the shell opened onto an input (`>> wells.gpkg`) is that input, named
+// "-" or /dev/stdout; onto another file it is none.
+TEST_F(ProtectedInputs, StandardOutputOpenedOntoAnInputIsFound) {
+    const auto onStandardOutput = [](const std::string& file) {
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int opened = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        ::dup2(opened, STDOUT_FILENO);
+        ::close(opened);
+        std::vector<std::string> found{posix::ProtectedInputAt("-"),
+                                       posix::ProtectedInputAt("/dev/stdout")};
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        return found;
+    };
+    EXPECT_EQ(onStandardOutput(data), (std::vector<std::string>{data, data}));
+    EXPECT_EQ(onStandardOutput(folder / "report.txt"), (std::vector<std::string>{"", ""}));
 }
 
 // Each host's call names the whole set: the inputs of an earlier run are no longer protected.
