@@ -75,6 +75,21 @@ void RefuseOutputOverInput(const CliOptions& options, const std::string& output)
     }
 }
 
+// A reference that cannot give the ellipsoidal measures asked for would leave their columns
+// empty in every row: refused before anything is touched, as the export would make them.
+void RefuseUnfitReference(const CliOptions& options, IMap& map) {
+    if (!options.geodesic && !(options.centroidLonLat && options.centroid)) {
+        return;
+    }
+    try {
+        geometry::MakeEllipsoidalMeasures(map.SpatialReference());
+    } catch (const Error& error) {
+        throw HostError(kExitUsage,
+                        std::string(options.geodesic ? "--geodesic" : "--centroid-lonlat") +
+                            " is refused: " + error.Description());
+    }
+}
+
 // The layers to export, in the order given, or the map's for --all-layers.
 std::vector<MapLayer> ChooseLayers(IMap& map, const CliOptions& options) {
     const auto layers = WalkLayers(map);
@@ -403,6 +418,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             return kExitDone;
         }
         gdal::ProtectDatasetFiles(options.datasets, document->DatasetFiles());
+        RefuseUnfitReference(options, *document->FocusMap());
         const bool severalLayers = ExportsSeveralLayers(options);
         if (!severalLayers || FormatOf(options) == OutputFormat::Excel) {
             RefuseOutputOverInput(options, options.output);

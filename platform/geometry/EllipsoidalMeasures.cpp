@@ -134,6 +134,16 @@ EllipsoidalMeasures::EllipsoidalMeasures(const std::shared_ptr<ISpatialReference
         RaiseUnusable(name, "cannot be taken back to longitude and latitude" +
                                 (reason.empty() ? "" : ": " + reason));
     }
+    // A projection PROJ has no inverse for (Bacon's globular, say) makes the operation all the
+    // same, and every vertex fails: every figure would be empty.
+    proj_errno_reset(state_->toLonLat.get());
+    proj_trans(state_->toLonLat.get(), PJ_FWD, proj_coord(0, 0, 0, 0));
+    if (proj_errno(state_->toLonLat.get()) == PROJ_ERR_OTHER_NO_INVERSE_OP) {
+        Raise(errors::kProjectionError, "PROJ",
+              "Ellipsoidal measures need every vertex in longitude and latitude: '" +
+                  (name.empty() || name == "unknown" ? definition : name) +
+                  "' has no inverse, so PROJ cannot take its coordinates back to them");
+    }
 }
 
 EllipsoidalMeasures::~EllipsoidalMeasures() = default;

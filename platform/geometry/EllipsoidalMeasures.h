@@ -14,7 +14,8 @@ namespace tarnwick::geometry {
 class EllipsoidalMeasures {
 public:
     // Raises kProjectionError, with PROJ's words, when the reference is unknown, is not a
-    // horizontal one or PROJ cannot take its vertices back to longitude and latitude.
+    // horizontal one, has no ellipsoid, or PROJ cannot take its vertices back to longitude and
+    // latitude (a projection without an inverse).
     explicit EllipsoidalMeasures(const std::shared_ptr<ISpatialReference>& reference);
     ~EllipsoidalMeasures();
     EllipsoidalMeasures(const EllipsoidalMeasures&) = delete;

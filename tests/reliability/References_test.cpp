@@ -87,6 +87,54 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"CompoundWithAHorizontalPart", "EPSG:7415", "EPSG:7415", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
+struct UnfitCase {
+    const char* name;
+    const char* srs;
+    std::vector<std::string> options;
+    const char* reason; // in what the refusal says
+};
+
+void PrintTo(const UnfitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnfitReference : public EndToEnd, public ::testing::WithParamInterface<UnfitCase> {};
+
+// A reference that cannot give the measures asked for would give every feature empty columns:
+// refused before the first feature, with the reason, and the earlier file stays.
+TEST_P(UnfitReference, IsRefusedBeforeTheFirstFeature) {
+    const std::string data = FromGeoJson("pts.gpkg", kPoints, "pts");
+    const std::string output = Path("pts.txt");
+    WriteFile(output, "earlier\r\n");
+    std::vector<std::string> arguments{data, "-o",    output,        "--force",
+                                       "-q", "--srs", GetParam().srs};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    const Outcome run = Run(arguments);
+    EXPECT_TRUE(EndedWith(run, {2}));
+    EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Record Call Stack"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output), "earlier\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Measures, UnfitReference,
+    ::testing::Values(
+        UnfitCase{"NoInverseForGeodesic",
+                  "+proj=bacon +datum=WGS84",
+                  {"--perimeter", "--geodesic"},
+                  "--geodesic is refused: Ellipsoidal measures need every vertex in longitude and "
+                  "latitude: '+proj=bacon +datum=WGS84' has no inverse"},
+        UnfitCase{"NoInverseForCentroidLonLat",
+                  "+proj=nicol +ellps=GRS80",
+                  {"--centroid", "--centroid-lonlat"},
+                  "has no inverse"},
+        UnfitCase{"NoEllipsoid",
+                  "ENGCRS[\"Site\",EDATUM[\"site\"],CS[Cartesian,2],"
+                  "AXIS[\"x\",east],AXIS[\"y\",north],LENGTHUNIT[\"metre\",1]]",
+                  {"--geodesic"},
+                  "'Site' is not a horizontal reference"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 class ProjDatabase : public EndToEnd {};
 
 TEST_F(ProjDatabase, NotFoundIsSaidAsSuch) {

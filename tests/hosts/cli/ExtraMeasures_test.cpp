@@ -200,7 +200,7 @@ TEST_F(ExtraMeasures, AMapWithoutAReferenceCannotBeMeasuredOnTheEllipsoid) {
     std::remove(Path("plain.prj").c_str());
     const Outcome run =
         Run({shapefile, "-o", Path("plain.txt"), "--perimeter", "--geodesic", "-q"});
-    EXPECT_TRUE(EndedWith(run, {1})) << Describe(run);
+    EXPECT_TRUE(EndedWith(run, {2})) << Describe(run);
     EXPECT_NE(run.err.find("Ellipsoidal measures need a horizontal spatial reference"),
               std::string::npos)
         << run.err;

@@ -166,5 +166,21 @@ TEST(EllipsoidalMeasures, RefusesReferencesWithoutAHorizontalDatum) {
     }
 }
 
+// PROJ makes an operation back to longitude and latitude for a projection it has no inverse
+// for, and fails every vertex: refused when the measures are made, not at every feature.
+TEST(EllipsoidalMeasures, RefusesProjectionsWithoutAnInverse) {
+    for (const char* reference : {"+proj=bacon +datum=WGS84", "+proj=nicol +ellps=GRS80"}) {
+        try {
+            EllipsoidalMeasures measures(SpatialReference::FromDefinition(reference));
+            ADD_FAILURE() << reference << " was accepted";
+        } catch (const Error& error) {
+            EXPECT_NE(error.Description().find("has no inverse"), std::string::npos)
+                << error.Description();
+        }
+    }
+    EXPECT_NO_THROW(EllipsoidalMeasures(
+        SpatialReference::FromDefinition("+proj=ortho +lat_0=80 +datum=WGS84")));
+}
+
 } // namespace
 } // namespace tarnwick::geometry
