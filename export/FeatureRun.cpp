@@ -37,22 +37,29 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
     ITextOutput* const output = writer.LinesOutput();
     FeatureRecord record;
     FeatureLines lines;
+    const std::unique_ptr<FeaturePieces> pieces = writer.NewPieces();
     int64_t done = 0;
     // The feature given back at each step, so that the map model may fill it again.
     for (auto feature = cursor.NextFeature(); feature;
          feature = cursor.NextFeatureReusing(std::move(feature))) {
         lines.Clear();
+        if (pieces) {
+            pieces->Clear();
+        }
         try {
             ReadFeature(*feature, plan, record);
         } catch (...) {
             writer.Put(record, lines, 0, 0, false);
             throw;
         }
-        writer.Format(plan, record, lines);
+        writer.FormatInto(plan, record, lines, pieces.get());
         if (output != nullptr) {
             output->WriteLines(lines.Text(0, lines.Count()), lines.Count());
         } else {
             writer.Put(record, lines, 0, lines.Count(), true);
+            if (pieces) {
+                writer.PutPieces(*pieces);
+            }
         }
         FeatureDone(plan, record, ++done);
     }
@@ -80,6 +87,8 @@ struct Batch {
     std::vector<Notice> notices;
     std::vector<size_t> lineEnds; // per complete feature, the line count after its lines
     FeatureLines lines;
+    // What the writer makes besides lines; made by the first worker to fill the batch.
+    std::unique_ptr<FeaturePieces> pieces;
     size_t complete = 0;
     std::exception_ptr failure; // of the feature after the complete ones
     bool finished = false;      // guarded by the pool's lock
@@ -92,6 +101,9 @@ struct Batch {
         notices.clear();
         lineEnds.clear();
         lines.Clear();
+        if (pieces) {
+            pieces->Clear();
+        }
         complete = 0;
         failure = nullptr;
         finished = false;
@@ -109,11 +121,14 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
              const std::atomic<bool>& cancelled) {
     // Whether a failure comes from within a feature's reading, rather than from the cursor.
     bool inFeature = false;
+    if (!batch.pieces) {
+        batch.pieces = writer.NewPieces();
+    }
     auto one = [&](IFeature& feature) {
         FeatureRecord& record = batch.Current();
         inFeature = true;
         ReadFeature(feature, plan, record);
-        writer.Format(plan, record, batch.lines);
+        writer.FormatInto(plan, record, batch.lines, batch.pieces.get());
         inFeature = false;
         if (batch.oneRecord && record.verticesOutsideAreaOfUse > 0) {
             batch.notices.push_back(
@@ -176,6 +191,9 @@ void PutOut(Batch& batch, const ExportPlan& plan, FeatureWriter& writer, int64_t
             writer.Put(batch.records[k], batch.lines, first, batch.lineEnds[k] - first, true);
             first = batch.lineEnds[k];
             FeatureDone(plan, batch.records[k], ++done);
+        }
+        if (batch.pieces) {
+            writer.PutPieces(*batch.pieces);
         }
     }
     if (batch.failure) {

@@ -11,6 +11,7 @@
 #include "platform/IFileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,28 @@ private:
     std::vector<size_t> ends_; // after each line's CR LF
 };
 
+// What a writer makes of a batch of features besides their lines, on the worker that formats
+// them: emptied before each batch, filled by FormatInto, put out by PutPieces.
+class FeaturePieces {
+public:
+    virtual ~FeaturePieces() = default;
+    virtual void Clear() = 0;
+};
+
 class FeatureWriter {
 public:
     virtual ~FeatureWriter() = default;
+    // Runs on any thread: a new, empty holder of pieces, or null for a writer that makes lines
+    // only.
+    virtual std::unique_ptr<FeaturePieces> NewPieces() const { return nullptr; }
+    // Format, into the batch's pieces as well when the writer makes them.
+    virtual void FormatInto(const ExportPlan& plan, const FeatureRecord& record,
+                            FeatureLines& lines, FeaturePieces* /*pieces*/) const {
+        Format(plan, record, lines);
+    }
+    // Runs on the calling thread after Put has had the batch's complete features, and before
+    // the record of a feature whose reading failed.
+    virtual void PutPieces(FeaturePieces& /*pieces*/) {}
     // Runs on any thread, at the same time as other calls: the lines of a complete record.
     virtual void Format(const ExportPlan& /*plan*/, const FeatureRecord& /*record*/,
                         FeatureLines& /*lines*/) const {}

@@ -59,6 +59,13 @@ public:
     std::shared_ptr<excel::IRange> Columns(int32_t column) override {
         return inner_->Columns(column);
     }
+    std::unique_ptr<excel::IRowBlock> NewRowBlock() override { return inner_->NewRowBlock(); }
+    void PlaceRows(int32_t firstRow, const excel::IRowBlock& block, int32_t rows) override {
+        inner_->PlaceRows(firstRow, block, rows);
+        if (rows > 0) {
+            count_->lastRow = std::max(count_->lastRow, firstRow + rows - 1);
+        }
+    }
 
 private:
     std::shared_ptr<excel::IWorksheet> inner_;

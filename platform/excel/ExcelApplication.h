@@ -53,6 +53,18 @@ public:
     virtual void AutoFit() = 0;
 };
 
+// Cells given their text formats and values away from the worksheet, on any thread, as a writer
+// would give them through Cells one by one, then placed on the worksheet in one call. Rows count
+// from 0 within the block, in the order they are written; a cell takes at most one text format,
+// given before its value, and at most one value.
+class IRowBlock {
+public:
+    virtual ~IRowBlock() = default;
+    virtual void SetTextFormat(int32_t row, int32_t column) = 0;
+    virtual void SetValue(int32_t row, int32_t column, const FieldValue& value) = 0;
+    virtual void Clear() = 0;
+};
+
 class IWorksheet : public virtual IUnknown {
 public:
     virtual std::shared_ptr<IApplication> Application() = 0;
@@ -63,6 +75,13 @@ public:
     virtual std::shared_ptr<IRange> Cells(int32_t row, int32_t column) = 0;
     virtual std::shared_ptr<IRange> Rows(int32_t row) = 0;
     virtual std::shared_ptr<IRange> Columns(int32_t column) = 0;
+    // A block for PlaceRows, made on any thread; null when the worksheet takes cells through
+    // Cells only.
+    virtual std::unique_ptr<IRowBlock> NewRowBlock() { return nullptr; }
+    // The block's rows before `rows` as the rows from firstRow on: what Cells would do given each
+    // cell's format and value in the block's order, refusals included. Only with a block that
+    // NewRowBlock made.
+    virtual void PlaceRows(int32_t /*firstRow*/, const IRowBlock& /*block*/, int32_t /*rows*/) {}
 };
 
 class IWorkbook : public virtual IUnknown {

@@ -76,6 +76,8 @@ public:
     std::shared_ptr<excel::IRange> Cells(int32_t row, int32_t column) override;
     std::shared_ptr<excel::IRange> Rows(int32_t row) override;
     std::shared_ptr<excel::IRange> Columns(int32_t column) override;
+    std::unique_ptr<excel::IRowBlock> NewRowBlock() override;
+    void PlaceRows(int32_t firstRow, const excel::IRowBlock& block, int32_t rows) override;
 
 private:
     std::shared_ptr<StandInApplication> application_;

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/sheet/AutomationObjects.h"
+#include "platform/sheet/RowBlock.h"
 #include "platform/sheet/CellEditing.h"
 #include "platform/sheet/GroupedNumber.h"
 #include "platform/sheet/RowWindow.h"
@@ -133,6 +134,14 @@ std::shared_ptr<excel::IRange> Worksheet::Rows(int32_t row) {
 std::shared_ptr<excel::IRange> Worksheet::Columns(int32_t column) {
     CheckAddress(1, column);
     return MakeRange({book_, sheet_, 0, column});
+}
+
+std::unique_ptr<excel::IRowBlock> Worksheet::NewRowBlock() {
+    return std::make_unique<RowBlock>();
+}
+
+void Worksheet::PlaceRows(int32_t firstRow, const excel::IRowBlock& block, int32_t rows) {
+    dynamic_cast<const RowBlock&>(block).PlaceInto(*book_, sheet_, firstRow, rows);
 }
 
 std::shared_ptr<excel::IApplication> CreateSheetApplication() {
