@@ -2,14 +2,17 @@
 
 #include "command/Identity.h"
 #include "command/Mod_PublicFunctions.h"
+#include "dialog/Writers.h"
 #include "errors/CaughtError.h"
-#include "export/Writers.h"
+#include "export/ExportFormats.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IMap.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
 #include "platform/RunContext.h"
+
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -26,10 +29,36 @@ void Place(C& control, const char* name, ControlKind kind, const char* caption, 
     control.rect = rect;
 }
 
-void TurnOn(OptionButton* group, int count, int index) {
-    for (int i = 0; i < count; ++i) {
-        group[i].value = (i == index);
+void TurnOn(OptionButton* group, size_t count, int index) {
+    for (size_t i = 0; i < count; ++i) {
+        group[i].value = (static_cast<int>(i) == index);
     }
+}
+
+// The formats the dialog offers, in the registry's order.
+std::vector<const ExportFormat*> DialogFormats() {
+    std::vector<const ExportFormat*> offered;
+    for (const ExportFormat& format : ExportFormats()) {
+        if (format.dialogOption.caption != nullptr) {
+            offered.push_back(&format);
+        }
+    }
+    return offered;
+}
+
+// The writer of a format: the procedure of its name, or the general one.
+FrmExportDialog::Writer WriterOf(const ExportFormat& format) {
+    const std::string name = format.name;
+    if (name == "excel") {
+        return ExportExcell;
+    }
+    if (name == "xml") {
+        return ExportGoogleMapXML;
+    }
+    if (name == "txt") {
+        return ExportTXT;
+    }
+    return [name](FrmExportDialog& dialog) { ExportInFormat(dialog, name); };
 }
 
 bool IsUsableShapeType(int32_t type, int32_t a, int32_t b = -1) {
@@ -40,7 +69,9 @@ bool IsUsableShapeType(int32_t type, int32_t a, int32_t b = -1) {
 
 FrmExportDialog::FrmExportDialog() {
     InitializeControls();
-    writers_ = {ExportExcell, ExportGoogleMapXML, ExportTXT};
+    for (const ExportFormat* format : DialogFormats()) {
+        writers_.push_back(WriterOf(*format));
+    }
 }
 
 void FrmExportDialog::InitializeControls() {
@@ -75,12 +106,15 @@ void FrmExportDialog::InitializeControls() {
     Place(LstFields, "LstFields", K::CheckListBox, "", "Frame1", {1560, 240, 3135, 2760});
 
     Place(Frame4, "Frame4", K::Frame, "", "", {120, 5400, 4815, 1695});
-    Place(opExport[0], "opExport(0)", K::OptionButton, "Excell", "Frame4", {240, 240, 1455, 495});
-    Place(opExport[1], "opExport(1)", K::OptionButton, "GoogleMapXML", "Frame4",
-          {240, 600, 1695, 495});
-    Place(opExport[2], "opExport(2)", K::OptionButton, "TabDelimitedText.txt ", "Frame4",
-          {240, 960, 1935, 495});
-    opExport[0].value = true;
+    const std::vector<const ExportFormat*> formats = DialogFormats();
+    opExport.resize(formats.size());
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const DialogOption& option = formats[i]->dialogOption;
+        const std::string name = "opExport(" + std::to_string(i) + ")";
+        Place(opExport[i], name.c_str(), K::OptionButton, option.caption, "Frame4",
+              {option.left, option.top, option.width, option.height});
+    }
+    opExport.front().value = true;
     Place(CmdExport, "CmdExport", K::CommandButton, "&Export", "Frame4", {3600, 720, 1095, 375});
     CmdExport.isDefault = true;
     Place(CmdCancel, "CmdCancel", K::CommandButton, "&Cancel", "Frame4", {3600, 1200, 1095, 375});
@@ -92,29 +126,18 @@ void FrmExportDialog::InitializeControls() {
 }
 
 std::vector<const Control*> FrmExportDialog::AllControls() const {
-    return {&Frame2,
-            &opLayerType[0],
-            &opLayerType[1],
-            &opLayerType[2],
-            &Label1,
-            &Label2,
-            &CboPolygonLayer,
-            &CboIdentifierField,
-            &Frame3,
-            &OptAllFeatures,
-            &OptSelectedFeatures,
-            &Frame1,
-            &ChkArea,
-            &ChkPerimeter,
-            &ChkCentroidCoordinates,
-            &chkPointsCoordinates,
-            &LstFields,
-            &Frame4,
-            &opExport[0],
-            &opExport[1],
-            &opExport[2],
-            &CmdExport,
-            &CmdCancel};
+    std::vector<const Control*> controls{
+        &Frame2,    &opLayerType[0], &opLayerType[1],         &opLayerType[2],
+        &Label1,    &Label2,         &CboPolygonLayer,        &CboIdentifierField,
+        &Frame3,    &OptAllFeatures, &OptSelectedFeatures,    &Frame1,
+        &ChkArea,   &ChkPerimeter,   &ChkCentroidCoordinates, &chkPointsCoordinates,
+        &LstFields, &Frame4};
+    for (const OptionButton& option : opExport) {
+        controls.push_back(&option);
+    }
+    controls.push_back(&CmdExport);
+    controls.push_back(&CmdCancel);
+    return controls;
 }
 
 LayerKind FrmExportDialog::CurrentLayerKind() const {
@@ -293,19 +316,58 @@ void FrmExportDialog::SetFieldChecked(int32_t index, bool checked) {
 }
 
 void FrmExportDialog::ClickExportOption(int index) {
-    TurnOn(opExport, 3, index);
+    TurnOn(opExport.data(), opExport.size(), index);
     NotifyChanged();
 }
 
 void FrmExportDialog::CmdExport_Click() {
-    if (opExport[0].value) {
-        writers_.excel(*this);
-    } else if (opExport[1].value) {
-        writers_.xml(*this);
-    } else if (opExport[2].value) {
-        writers_.text(*this);
+    for (size_t i = 0; i < opExport.size() && i < writers_.size(); ++i) {
+        if (opExport[i].value) {
+            writers_[i](*this);
+            break;
+        }
     }
     NotifyChanged();
+}
+
+ExportRequest FrmExportDialog::RequestFromControls(const std::string& format) const {
+    ExportRequest request;
+    request.map = gFocusMap();
+    LayerRequest layer;
+    layer.layer = CurrentLayer;
+    layer.kind = CurrentLayerKind();
+    layer.features = OptAllFeatures.value        ? FeatureChoice::All
+                     : OptSelectedFeatures.value ? FeatureChoice::Selected
+                                                 : FeatureChoice::NotChosen;
+    layer.identifier = CboIdentifierField.text;
+    // An entry is looked up by its text, and as the n-th of its text where texts repeat.
+    std::unordered_map<std::string, int32_t> entriesBefore;
+    for (int32_t i = 0; i < LstFields.ListCount(); ++i) {
+        const std::string& text = LstFields.List(i);
+        const int32_t sameTextBefore = entriesBefore[text]++;
+        if (LstFields.Selected(i)) {
+            layer.fields.push_back({text, sameTextBefore});
+        }
+    }
+    request.layers.push_back(std::move(layer));
+    request.measures = {.area = ChkArea.value == 1,
+                        .perimeter = ChkPerimeter.value == 1,
+                        .centroid = ChkCentroidCoordinates.value == 1,
+                        .vertices = chkPointsCoordinates.value == 1};
+    // The host's own choices beyond the dialog's controls.
+    request.extra = Platform().extraMeasures;
+    request.threads = Platform().exportThreads;
+    request.format = format;
+    request.target.saveAs = CmnDlgSaveFile;
+    return request;
+}
+
+void FrmExportDialog::ExportEnded(ExportResult result) {
+    if (result.refusal && (result.refusal->reason == Refusal::Reason::SaveAsCancelled ||
+                           result.refusal->reason == Refusal::Reason::OverwriteDeclined)) {
+        CurrentLayer = nullptr;
+    }
+    lastResult_ = std::move(result);
 }
 
 void FrmExportDialog::CmdCancel_Click() {

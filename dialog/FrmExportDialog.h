@@ -4,11 +4,14 @@
 
 #include "dialog/Controls.h"
 #include "dialog/Form.h"
+#include "export/ExportRequest.h"
+#include "export/ExportResult.h"
 #include "platform/ICommonDialog.h"
 #include "platform/ILayer.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,6 @@ namespace tarnwick {
 inline constexpr const char* kExportDialogCaption = "Export Features  Properties";
 inline constexpr int32_t kExportDialogWidthTwips = 4980;
 inline constexpr int32_t kExportDialogHeightTwips = 7185;
-
-enum class LayerKind { Point = 0, Polyline = 1, Polygon = 2 };
 
 class FrmExportDialog final : public Form {
 public:
@@ -32,7 +33,8 @@ public:
     OptionButton OptAllFeatures, OptSelectedFeatures;
     CheckBox ChkArea, ChkPerimeter, ChkCentroidCoordinates, chkPointsCoordinates;
     CheckListBox LstFields;
-    OptionButton opExport[3];
+    // One a format of the export's registry that the dialog offers, in its order.
+    std::vector<OptionButton> opExport;
     CommandButton CmdExport, CmdCancel;
     std::shared_ptr<ICommonDialog> CmnDlgSaveFile;
 
@@ -62,11 +64,17 @@ public:
 
     void FillLayerList();
 
-    // The writers Export dispatches to; a test may put its own in their place.
-    struct Writers {
-        std::function<void(FrmExportDialog&)> excel, xml, text;
-    };
-    void SetWriters(Writers writers) { writers_ = std::move(writers); }
+    // What the controls ask for, as an export request in the format of that name.
+    ExportRequest RequestFromControls(const std::string& format) const;
+    // What a writer's export gave: a run that the save-target prompt ended clears CurrentLayer.
+    void ExportEnded(ExportResult result);
+    // The result of the last export, none before the first.
+    const std::optional<ExportResult>& LastResult() const { return lastResult_; }
+
+    // The writers Export dispatches to, one an option of opExport; a test may put its own in
+    // their place.
+    using Writer = std::function<void(FrmExportDialog&)>;
+    void SetWriters(std::vector<Writer> writers) { writers_ = std::move(writers); }
 
 protected:
     void InitializeControls() override;
@@ -74,7 +82,8 @@ protected:
 
 private:
     void opLayerType_Click(int index);
-    Writers writers_;
+    std::vector<Writer> writers_;
+    std::optional<ExportResult> lastResult_;
 };
 
 // The one dialog of the library, in the run context bound on this thread.

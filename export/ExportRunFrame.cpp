@@ -4,7 +4,10 @@
 #include "command/Mod_PublicFunctions.h"
 #include "errors/CaughtError.h"
 #include "errors/ErrorHandling.h"
+#include "export/ExportFormats.h"
+#include "export/ExportResult.h"
 #include "export/ValueText.h"
+#include "export/WriterStage.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IMap.h"
@@ -38,27 +41,38 @@ template <class T, class U> std::shared_ptr<T> RequiredView(const std::shared_pt
 
 } // namespace
 
-std::optional<SaveTarget> PromptSaveTarget(FrmExportDialog& dialog,
-                                           const SaveTargetSettings& settings) {
-    ICommonDialog& saveDialog = Required(dialog.CmnDlgSaveFile);
-    saveDialog.SetFileName("");
-    saveDialog.SetDefaultExt(settings.defaultExt);
-    saveDialog.SetFilter(settings.filter);
-    saveDialog.SetDialogTitle(kSaveDialogTitle);
-    saveDialog.ShowSave();
-    const std::string target = saveDialog.FileName();
+std::optional<SaveTarget> PromptSaveTarget(const TargetRequest& request, const ExportFormat& format,
+                                           Refusal& refusal) {
+    std::string target = request.path;
     if (target.empty()) {
-        dialog.CurrentLayer = nullptr;
-        return std::nullopt;
+        ICommonDialog& saveDialog = Required(request.saveAs);
+        saveDialog.SetFileName("");
+        saveDialog.SetDefaultExt(format.defaultExt);
+        saveDialog.SetFilter(format.filter);
+        saveDialog.SetDialogTitle(kSaveDialogTitle);
+        saveDialog.ShowSave();
+        target = saveDialog.FileName();
+        if (target.empty()) {
+            refusal = Refusal{Refusal::Reason::SaveAsCancelled};
+            return std::nullopt;
+        }
     }
     const bool exists = FileExists(target);
     if (exists) {
-        const int32_t answer = MessageBox().MsgBox(
-            "The file '" + target + "' already exists, \r\ndo you want to overwrite it?",
-            msgbox::kYesNo | msgbox::kDefaultButton1, kSaveDialogTitle);
-        if (answer != msgbox::kYes) {
-            dialog.CurrentLayer = nullptr;
+        switch (request.whenExists) {
+        case WhenTargetExists::Ask:
+            if (MessageBox().MsgBox(
+                    "The file '" + target + "' already exists, \r\ndo you want to overwrite it?",
+                    msgbox::kYesNo | msgbox::kDefaultButton1, kSaveDialogTitle) != msgbox::kYes) {
+                refusal = Refusal{Refusal::Reason::OverwriteDeclined, target};
+                return std::nullopt;
+            }
+            break;
+        case WhenTargetExists::Refuse:
+            refusal = Refusal{Refusal::Reason::TargetExists, target};
             return std::nullopt;
+        case WhenTargetExists::Replace:
+            break;
         }
     }
     return SaveTarget{target, exists};
@@ -78,27 +92,47 @@ void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t fe
 
 void FeatureDone(const ExportPlan& plan, const FieldValue& identifier,
                  int64_t verticesOutsideAreaOfUse, int64_t featuresDone) {
-    if (verticesOutsideAreaOfUse > 0) {
-        if (const auto& notices = Platform().runNotices) {
-            notices->VerticesOutsideAreaOfUse(plan.layerName, ValueText(identifier, plan.settings),
-                                              verticesOutsideAreaOfUse,
-                                              plan.mapReference ? plan.mapReference->Name() : "");
+    const auto& notices = Platform().runNotices;
+    if (verticesOutsideAreaOfUse > 0 && (notices || plan.progress)) {
+        const std::string feature = ValueText(identifier, plan.settings);
+        const std::string reference = plan.mapReference ? plan.mapReference->Name() : "";
+        if (notices) {
+            notices->VerticesOutsideAreaOfUse(plan.layerName, feature, verticesOutsideAreaOfUse,
+                                              reference);
+        }
+        if (plan.progress) {
+            plan.progress->outsideAreaOfUse.Add(plan.layerName, feature, verticesOutsideAreaOfUse,
+                                                reference);
         }
     }
-    Progress(featuresDone);
+    RunProgress* progress = plan.progress;
+    if (progress == nullptr) {
+        Progress(featuresDone);
+        return;
+    }
+    progress->done = featuresDone;
+    const int64_t done = progress->before + featuresDone;
+    if (progress->sink != nullptr) {
+        progress->sink->FeaturesDone(done);
+    } else {
+        Progress(done);
+    }
+    if (progress->cancel != nullptr && progress->cancel->load(std::memory_order_relaxed)) {
+        throw ExportCancelled{};
+    }
 }
 
-std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
+std::shared_ptr<IFeatureCursor> OpenFeatureSource(const LayerRequest& layer) {
     // Held, not borrowed: a map model may make the feature class anew at each asking.
-    const auto featureClassHeld = Required(dialog.CurrentLayer).FeatureClass();
+    const auto featureClassHeld = Required(layer.layer).FeatureClass();
     IFeatureClass& featureClass = Required(featureClassHeld);
     QueryFilter filter;
     filter.SetWhereClause("");
-    if (dialog.OptAllFeatures.value) {
+    switch (layer.features) {
+    case FeatureChoice::All:
         return featureClass.Search(&filter, false);
-    }
-    if (dialog.OptSelectedFeatures.value) {
-        auto selection = RequiredView<IFeatureSelection>(dialog.CurrentLayer);
+    case FeatureChoice::Selected: {
+        auto selection = RequiredView<IFeatureSelection>(layer.layer);
         auto cursor = Required(selection->SelectionSet()).Search(&filter, false);
         auto featureCursor = QueryInterface<IFeatureCursor>(cursor);
         if (!featureCursor) {
@@ -106,20 +140,27 @@ std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog) {
         }
         return featureCursor;
     }
+    case FeatureChoice::NotChosen:
+        break;
+    }
     Raise(errors::kObjectNotSet, identity::kLibraryTitle, errors::kObjectNotSetText);
 }
 
-int64_t FeatureSourceCount(FrmExportDialog& dialog) {
+int64_t FeatureSourceCount(const LayerRequest& layer) {
     try {
         QueryFilter filter;
         filter.SetWhereClause("");
-        if (dialog.OptAllFeatures.value) {
-            const auto featureClass = Required(dialog.CurrentLayer).FeatureClass();
+        switch (layer.features) {
+        case FeatureChoice::All: {
+            const auto featureClass = Required(layer.layer).FeatureClass();
             return Required(featureClass).FeatureCount(&filter);
         }
-        if (dialog.OptSelectedFeatures.value) {
-            auto selection = RequiredView<IFeatureSelection>(dialog.CurrentLayer);
+        case FeatureChoice::Selected: {
+            auto selection = RequiredView<IFeatureSelection>(layer.layer);
             return Required(selection->SelectionSet()).Count();
+        }
+        case FeatureChoice::NotChosen:
+            break;
         }
     } catch (const Error&) {
         // A count that fails tells nothing; the caller says what it knows without it.
@@ -285,24 +326,112 @@ int32_t ListedFieldIndexOf(IFields& fields, const std::string& text, int32_t ent
     return FieldIndexOf(fields, text);
 }
 
-ExtraMeasures ExtraMeasuresFor(const FrmExportDialog& dialog) {
-    ExtraMeasures extra = Platform().extraMeasures;
-    extra.centroidLonLat = extra.centroidLonLat && dialog.ChkCentroidCoordinates.value == 1;
-    extra.vertexIndex = extra.vertexIndex && dialog.chkPointsCoordinates.value == 1;
+ExtraMeasures ExtraMeasuresFor(const ExportRequest& request) {
+    ExtraMeasures extra = request.extra;
+    extra.centroidLonLat = extra.centroidLonLat && request.measures.centroid;
+    extra.vertexIndex = extra.vertexIndex && request.measures.vertices;
     return extra;
 }
 
-ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
+namespace {
+
+// The layer's field list as the dialog shows it: the alias of each field of a listed type.
+struct ListedField {
+    std::string text;
+    int32_t index;
+    int32_t sameTextBefore;
+};
+
+std::vector<ListedField> ListFields(IFields& fields) {
+    std::vector<ListedField> listed;
+    std::unordered_map<std::string, int32_t> seen;
+    const int32_t count = fields.FieldCount();
+    for (int32_t i = 0; i < count; ++i) {
+        auto field = fields.Field(i);
+        if (field->Type() <= field_type::kOID) {
+            std::string alias = field->AliasName();
+            const int32_t before = seen[alias]++;
+            listed.push_back({std::move(alias), i, before});
+        }
+    }
+    return listed;
+}
+
+// The entry a user's name stands for: the first of that text, else the one of the field of
+// that name.
+const ListedField* EntryNamed(const std::vector<ListedField>& listed, IFields& fields,
+                              const std::string& name) {
+    for (const ListedField& entry : listed) {
+        if (entry.text == name) {
+            return &entry;
+        }
+    }
+    const int32_t index = fields.FindField(name);
+    for (const ListedField& entry : listed) {
+        if (index >= 0 && entry.index == index) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+PlannedField Planned(const ListedField& entry) {
+    return {entry.text, entry.index, entry.sameTextBefore};
+}
+
+// The user's names resolved into the layer's field list: the identifier, then the fields, in
+// the list's order.
+void NameFields(ExportPlan& plan, const LayerRequest& layer, std::optional<Refusal>& refusal) {
+    IFeatureLayer& featureLayer = Required(layer.layer);
+    const auto featureClass = featureLayer.FeatureClass();
+    const auto fields = Required(featureClass).Fields();
+    const std::vector<ListedField> listed = ListFields(Required(fields));
+    auto refuse = [&](Refusal::Reason reason, const std::string& name) {
+        Refusal refused{reason, name, featureLayer.Name(), {}};
+        for (const ListedField& entry : listed) {
+            refused.listedFields.push_back(entry.text);
+        }
+        refusal = std::move(refused);
+    };
+    plan.indicesResolved = true;
+    if (!layer.identifier) {
+        plan.identifier = listed.empty() ? PlannedField{} : Planned(listed.front());
+    } else if (const ListedField* entry = EntryNamed(listed, *fields, *layer.identifier)) {
+        plan.identifier = Planned(*entry);
+    } else {
+        refuse(Refusal::Reason::UnknownIdentifier, *layer.identifier);
+        return;
+    }
+    std::vector<bool> chosen(listed.size(), layer.allFields);
+    for (const FieldChoice& field : layer.fields) {
+        const ListedField* entry = EntryNamed(listed, *fields, field.text);
+        if (entry == nullptr) {
+            refuse(Refusal::Reason::UnknownField, field.text);
+            return;
+        }
+        chosen[static_cast<size_t>(entry - listed.data())] = true;
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (chosen[i]) {
+            plan.fields.push_back(Planned(listed[i]));
+        }
+    }
+}
+
+} // namespace
+
+ExportPlan PlanLayout(const ExportRequest& request, const LayerRequest& layer,
+                      const PlanSettings& settings, std::optional<Refusal>& refusal) {
     ExportPlan plan;
-    plan.kind = dialog.CurrentLayerKind();
-    plan.area = dialog.ChkArea.value == 1;
-    plan.perimeter = dialog.ChkPerimeter.value == 1;
-    plan.centroid = dialog.ChkCentroidCoordinates.value == 1;
-    plan.vertices = dialog.chkPointsCoordinates.value == 1;
+    plan.kind = layer.kind;
+    plan.area = request.measures.area;
+    plan.perimeter = request.measures.perimeter;
+    plan.centroid = request.measures.centroid;
+    plan.vertices = request.measures.vertices;
     plan.countsColumns = settings.countsColumns;
     plan.nullIdentifierFails = settings.nullIdentifierFails;
     int32_t before = 1 + (plan.area ? 1 : 0) + (plan.perimeter ? 1 : 0);
-    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
+    const ExtraMeasures extra = ExtraMeasuresFor(request);
     plan.ellipsoidal = extra.ellipsoidal;
     plan.centroidLonLat = extra.centroidLonLat;
     plan.vertexIndex = extra.vertexIndex;
@@ -310,25 +439,37 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
         before += plan.centroidLonLat ? 4 : 2;
     }
     plan.columnsBeforeFields = static_cast<int16_t>(before);
+    plan.sheetName = layer.sheetName;
+    plan.settings = Platform().regionalSettings;
+    plan.threads = std::max(1, request.threads);
 
-    IFeatureLayer& layer = Required(dialog.CurrentLayer);
-    plan.layerName = layer.Name();
-    const auto featureClass = layer.FeatureClass();
-    const auto fields = Required(featureClass).Fields();
-    plan.identifier = {dialog.CboIdentifierField.text,
-                       FieldIndexOf(Required(fields), dialog.CboIdentifierField.text)};
-    std::unordered_map<std::string, int32_t> entriesBefore;
-    for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-        const std::string& text = dialog.LstFields.List(i);
-        const int32_t sameTextBefore = entriesBefore[text]++;
-        if (dialog.LstFields.Selected(i)) {
-            plan.fields.push_back({text, ListedFieldIndexOf(*fields, text, sameTextBefore)});
+    if (layer.naming == FieldNaming::FieldNames) {
+        NameFields(plan, layer, refusal);
+        return plan;
+    }
+    plan.identifier = {layer.identifier.value_or(""), -1, 0};
+    for (const FieldChoice& field : layer.fields) {
+        plan.fields.push_back({field.text, -1, field.sameTextBefore});
+    }
+    return plan;
+}
+
+void ResolveLayerPlan(ExportPlan& plan, const ExportRequest& request, const LayerRequest& layer) {
+    IFeatureLayer& featureLayer = Required(layer.layer);
+    plan.layerName = featureLayer.Name();
+    const auto featureClass = featureLayer.FeatureClass();
+    if (!plan.indicesResolved) {
+        const auto fields = Required(featureClass).Fields();
+        plan.identifier.index = FieldIndexOf(Required(fields), plan.identifier.text);
+        for (PlannedField& field : plan.fields) {
+            field.index = ListedFieldIndexOf(*fields, field.text, field.sameTextBefore);
         }
+        plan.indicesResolved = true;
     }
 
-    if (const auto& map = gFocusMap()) {
+    if (request.map) {
         plan.focusMapSet = true;
-        plan.mapReference = map->SpatialReference();
+        plan.mapReference = request.map->SpatialReference();
     }
     if (plan.ellipsoidal || plan.centroidLonLat) {
         const auto& create = Platform().createEllipsoidalMeasures;
@@ -338,12 +479,9 @@ ExportPlan PlanExport(FrmExportDialog& dialog, const PlanSettings& settings) {
         }
         plan.ellipsoid = create(plan.mapReference);
     }
-    plan.settings = Platform().regionalSettings;
-    plan.threads = std::max(1, Platform().exportThreads);
-    if (plan.threads > 1 && dialog.OptAllFeatures.value) {
+    if (plan.threads > 1 && layer.features == FeatureChoice::All) {
         plan.ranges = QueryInterface<IFeatureRanges>(featureClass);
     }
-    return plan;
 }
 
 void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& record) {
@@ -414,16 +552,17 @@ void RunEnded(bool written) {
     }
 }
 
-void ErrorRoute(const std::string& writerName, ITextOutput* output) {
+Error ErrorRoute(const std::string& writerName, WriterStage* stage) {
     const Error error = CaughtError();
-    if (output != nullptr && output->IsOpen()) {
+    if (stage != nullptr) {
         // Closing would put the unfinished file in the target's place.
-        output->Discard();
+        stage->Abandon();
     }
     RunEnded(false);
     Screen().SetMousePointer(pointer::kDefault);
     ReportError(true, writerName + " " + FormatErrorLine(0), error.Number(), error.Source(),
                 error.Description(), kReportModeRecorder, 0, 0, 0, 0);
+    return error;
 }
 
 } // namespace tarnwick

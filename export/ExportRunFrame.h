@@ -2,8 +2,9 @@
 // The steps every writer runs: the save-target prompt, the wait cursor, the feature source, the
 // values of a feature, its prepared shape and measures, and the error route.
 
-#include "dialog/FrmExportDialog.h"
 #include "export/ExportPlan.h"
+#include "export/ExportRequest.h"
+#include "platform/Error.h"
 #include "platform/FieldValue.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IFileSystem.h"
@@ -16,13 +17,13 @@
 
 namespace tarnwick {
 
+class WriterStage;
+struct ExportFormat;
+struct Refusal;
+
 inline constexpr const char* kSaveDialogTitle = "Export Polygon Properties to Excel File";
 
-struct SaveTargetSettings {
-    const char* defaultExt;
-    const char* filter;
-};
-
+// The file an export writes, as the save-target prompt settled it.
 struct SaveTarget {
     std::string path;
     // The user agreed to replace the file there. Without it nothing may be replaced, not even a
@@ -30,22 +31,23 @@ struct SaveTarget {
     bool replaceExisting = false;
 };
 
-// Asks for the output file and confirms overwriting it. None when the run ends here; then
-// CurrentLayer is cleared. Nothing on disk changes here: an existing file is replaced only by a
-// complete new one, when the writer closes or saves it.
-std::optional<SaveTarget> PromptSaveTarget(FrmExportDialog& dialog,
-                                           const SaveTargetSettings& settings);
+// The output file: asked for in the Save As dialog when the request names none, and the
+// overwrite question when it exists, unless the request says what to do then. None when the run
+// ends here, with the refusal's reason. Nothing on disk changes here: an existing file is
+// replaced only by a complete new one, when the writer closes or saves it.
+std::optional<SaveTarget> PromptSaveTarget(const TargetRequest& request, const ExportFormat& format,
+                                           Refusal& refusal);
 
 // The hourglass on or off; while on, Progress tells how many features are done.
 void WaitCursor(bool on);
 void Progress(int64_t featuresDone);
 
-// A cursor over all features of CurrentLayer, or over its selection.
-std::shared_ptr<IFeatureCursor> OpenFeatureSource(FrmExportDialog& dialog);
+// A cursor over all features of the layer, or over its selection.
+std::shared_ptr<IFeatureCursor> OpenFeatureSource(const LayerRequest& layer);
 
 // How many features the feature source gives, as the layer or its selection counts them; -1
 // when that cannot be known (the count fails, or no source is chosen).
-int64_t FeatureSourceCount(FrmExportDialog& dialog);
+int64_t FeatureSourceCount(const LayerRequest& layer);
 
 // What the per-feature path reads from one feature, in the order it reads it: the identifier,
 // the prepared shape's measures, the chosen fields and the vertices. A record is reused from
@@ -97,7 +99,7 @@ struct FeatureRecord {
 };
 
 // After a feature is put out: tells the host what its reading found that it should know (see
-// IRunNotices), then the progress.
+// IRunNotices), then the progress; raises ExportCancelled when the request's flag is set.
 void FeatureDone(const ExportPlan& plan, const FeatureRecord& record, int64_t featuresDone);
 // The same from the two things it reads of the record.
 void FeatureDone(const ExportPlan& plan, const FieldValue& identifier,
@@ -112,9 +114,12 @@ void ReadFeature(IFeature& feature, const ExportPlan& plan, FeatureRecord& recor
 // and from the error route.
 void RunEnded(bool written);
 
+// The request's flag stopped the run: no report, and the target keeps what it held.
+struct ExportCancelled {};
+
 // Call inside a writer's catch block: discards the writer's unfinished file if it is open (the
 // target keeps what it held), resets the pointer and reports the caught error with the writer's
-// call-stack entry.
-void ErrorRoute(const std::string& writerName, ITextOutput* output);
+// call-stack entry. Gives the error reported.
+Error ErrorRoute(const std::string& writerName, WriterStage* stage);
 
 } // namespace tarnwick

@@ -263,7 +263,10 @@ void ExportDialogView::ConnectActions() {
     FrmExportDialog& f = form_;
     for (int i = 0; i < 3; ++i) {
         OnChosen(f.opLayerType[i], [&f, i] { f.ClickLayerType(i); });
-        OnChosen(f.opExport[i], [&f, i] { f.ClickExportOption(i); });
+    }
+    for (size_t i = 0; i < f.opExport.size(); ++i) {
+        const int index = static_cast<int>(i);
+        OnChosen(f.opExport[i], [&f, index] { f.ClickExportOption(index); });
     }
     OnChosen(f.OptAllFeatures, [&f] { f.ClickAllFeatures(); });
     OnChosen(f.OptSelectedFeatures, [&f] { f.ClickSelectedFeatures(); });

@@ -1,4 +1,4 @@
-#include "export/Writers.h"
+#include "dialog/Writers.h"
 #include "platform/sheet/SheetApplication.h"
 #include "platform/sheet/SheetInspector.h"
 #include "tests/export/ExportFixture.h"

@@ -1,4 +1,4 @@
-#include "export/Writers.h"
+#include "dialog/Writers.h"
 #include "tests/export/ExportFixture.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 // cells, the same progress, and on a failing feature the same report with the same features
 // before it, for every writer and layer kind.
 
-#include "export/Writers.h"
+#include "dialog/Writers.h"
 #include "platform/Error.h"
 #include "platform/sheet/SheetApplication.h"
 #include "platform/sheet/SheetInspector.h"

@@ -6,7 +6,7 @@
 // byte of broken UTF-8 (platform/sheet/Utf.h), and the text file writes values unchanged.
 
 #include "EndToEnd.h"
-#include "export/Writers.h"
+#include "dialog/Writers.h"
 #include "platform/sheet/SheetApplication.h"
 #include "tests/export/ExportFixture.h"
 

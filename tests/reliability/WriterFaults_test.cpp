@@ -3,7 +3,7 @@
 // workbook's save failing: every time the error route is taken with the platform's error, the
 // file is discarded, the report names the file, and nothing is written after the failure.
 
-#include "export/Writers.h"
+#include "dialog/Writers.h"
 #include "platform/sheet/SheetApplication.h"
 #include "tests/export/ExportFixture.h"
 

@@ -2,11 +2,9 @@
 // workbook with a header row and a row per feature (or per vertex), formats the header, saves the
 // workbook and leaves the application with it to the user.
 
+#include "export/workbook/WorkbookStage.h"
+
 #include "command/Identity.h"
-#include "dialog/FrmExportDialog.h"
-#include "export/ExportRunFrame.h"
-#include "export/FeatureRun.h"
-#include "export/Writers.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
@@ -14,19 +12,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr const char* kWriterName = "ExportExcell ";
-constexpr SaveTargetSettings kSaveTarget{".xls", "MS Excel (*.xls)|*.xls"};
 constexpr int32_t kCannotCreateObject = 429;
 constexpr int16_t kHeaderGrey = 15;
-
-bool Ticked(const CheckBox& box) {
-    return box.value == 1;
-}
 
 std::shared_ptr<excel::IApplication> StartSpreadsheetApplication() {
     auto& create = Platform().createExcelApplication;
@@ -54,41 +47,39 @@ private:
     std::shared_ptr<excel::IWorksheet> worksheet_;
 };
 
-int16_t WriteHeader(Sheet& sheet, const FrmExportDialog& dialog) {
-    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
+// The columns of the plan, whose rows follow them: how many.
+int16_t WriteHeader(Sheet& sheet, const ExportPlan& plan) {
     int16_t columns = 1;
     sheet.Write(1, 1, std::string("ID"));
-    if (Ticked(dialog.ChkArea)) {
+    if (plan.area) {
         columns = 2;
         sheet.Write(1, 2, std::string("Area"));
     }
-    if (Ticked(dialog.ChkPerimeter)) {
+    if (plan.perimeter) {
         columns = AddInt16(columns, 1);
         sheet.Write(1, columns, std::string("Perimeter"));
     }
-    if (Ticked(dialog.ChkCentroidCoordinates) && dialog.CurrentLayerKind() == LayerKind::Polygon) {
+    if (plan.centroid && plan.kind == LayerKind::Polygon) {
         sheet.Write(1, columns + 1, std::string("Centroid_X"));
         sheet.Write(1, columns + 2, std::string("Centroid_Y"));
         columns = AddInt16(columns, 2);
-        if (extra.centroidLonLat) {
+        if (plan.centroidLonLat) {
             sheet.Write(1, columns + 1, std::string("Centroid_Lon"));
             sheet.Write(1, columns + 2, std::string("Centroid_Lat"));
             columns = AddInt16(columns, 2);
         }
     }
-    for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-        if (dialog.LstFields.Selected(i)) {
-            columns = AddInt16(columns, 1);
-            sheet.Write(1, columns, dialog.LstFields.List(i));
-        }
+    for (const PlannedField& field : plan.fields) {
+        columns = AddInt16(columns, 1);
+        sheet.Write(1, columns, field.text);
     }
-    if (Ticked(dialog.chkPointsCoordinates)) {
+    if (plan.vertices) {
         int32_t column = columns;
         for (const char* name : {"Point_X", "Point_Y", "Point_Z", "Point_M"}) {
             sheet.Write(1, ++column, std::string(name));
         }
         columns = AddInt16(columns, 4);
-        if (extra.vertexIndex) {
+        if (plan.vertexIndex) {
             for (const char* name : {"Part", "Ring", "Vertex"}) {
                 sheet.Write(1, ++column, std::string(name));
             }
@@ -210,6 +201,7 @@ public:
     // The column counter after the last feature, as the header's formatting takes it.
     int16_t Columns() const { return columns_; }
     bool AnyFeature() const { return row_ > 2; }
+    int64_t RowsWritten() const { return row_ - 2; }
 
 private:
     // A feature whose rows would pass the format's last fails before its first row is written,
@@ -237,47 +229,64 @@ private:
     int16_t columns_ = 1;
 };
 
+// The workbook's first sheet, or a sheet a layer, each with its header row and its features'
+// rows; the header formatted once the rows are in, and the workbook saved at the end.
+class WorkbookStage final : public WriterStage {
+public:
+    void Open(const SaveTarget& target) override {
+        target_ = target;
+        application_ = StartSpreadsheetApplication();
+        workbook_ = application_->Workbooks()->Add(excel::kLocaleEnglishUS);
+    }
+    void BeginLayer(const ExportPlan& plan) override {
+        rows_.reset();
+        sheet_.emplace(sheets_++ == 0 ? workbook_->Worksheets(1) : workbook_->AddWorksheet());
+        if (!plan.sheetName.empty()) {
+            sheet_->Worksheet().SetName(plan.sheetName);
+        }
+        sheet_->Worksheet().Application()->SetVisible(true, excel::kLocaleEnglishUS);
+        columns_ = WriteHeader(*sheet_, plan);
+        // The header's columns are every row's: too many for the format fail before any row.
+        workbook_->CheckColumnsFit(target_.path, columns_);
+    }
+    FeatureWriter& Features(const ExportPlan& plan) override {
+        const LayerRequest* layer = plan.source;
+        rows_.emplace(*sheet_, plan, SheetRows::Limit{*workbook_, target_.path, [layer] {
+                                                          return layer ? FeatureSourceCount(*layer)
+                                                                       : -1;
+                                                      }});
+        return *rows_;
+    }
+    void EndLayer() override {
+        if (rows_->AnyFeature()) {
+            columns_ = rows_->Columns();
+        }
+        FormatHeader(*sheet_, columns_);
+    }
+    void Close() override {
+        workbook_->SaveAs(target_.path, excel::xlNoChange,
+                          target_.replaceExisting ? excel::xlLocalSessionChanges
+                                                  : excel::xlUserResolution,
+                          excel::kLocaleEnglishUS);
+    }
+    // The application stays on screen with the workbook as far as it was written.
+    void Abandon() override {}
+    int64_t Rows() const override { return rows_ ? rows_->RowsWritten() : 0; }
+
+private:
+    SaveTarget target_;
+    std::shared_ptr<excel::IApplication> application_;
+    std::shared_ptr<excel::IWorkbook> workbook_;
+    int sheets_ = 0;
+    std::optional<Sheet> sheet_;
+    int16_t columns_ = 1;
+    std::optional<SheetRows> rows_;
+};
+
 } // namespace
 
-void ExportExcell(FrmExportDialog& dialog) {
-    try {
-        auto target = PromptSaveTarget(dialog, kSaveTarget);
-        if (!target) {
-            return;
-        }
-        WaitCursor(true);
-        auto application = StartSpreadsheetApplication();
-        auto workbook = application->Workbooks()->Add(excel::kLocaleEnglishUS);
-        Sheet sheet(workbook->Worksheets(1));
-        sheet.Worksheet().Application()->SetVisible(true, excel::kLocaleEnglishUS);
-        int16_t columns = WriteHeader(sheet, dialog);
-        // The header's columns are every row's: too many for the format fail before any row.
-        workbook->CheckColumnsFit(target->path, columns);
-
-        auto cursor = OpenFeatureSource(dialog);
-        PlanSettings settings;
-        settings.countsColumns = true;
-        settings.centroidColumnsOnEveryKind = false;
-        const ExportPlan plan = PlanExport(dialog, settings);
-        SheetRows rows(sheet, plan,
-                       {*workbook, target->path, [&dialog] { return FeatureSourceCount(dialog); }});
-        RunFeatures(*cursor, plan, rows);
-        cursor.reset();
-        if (rows.AnyFeature()) {
-            columns = rows.Columns();
-        }
-
-        FormatHeader(sheet, columns);
-        workbook->SaveAs(target->path, excel::xlNoChange,
-                         target->replaceExisting ? excel::xlLocalSessionChanges
-                                                 : excel::xlUserResolution,
-                         excel::kLocaleEnglishUS);
-        WaitCursor(false);
-        RunEnded(true);
-    } catch (...) {
-        // The application stays on screen with the workbook as far as it was written.
-        ErrorRoute(kWriterName, nullptr);
-    }
+std::unique_ptr<WriterStage> MakeWorkbookStage() {
+    return std::make_unique<WorkbookStage>();
 }
 
 } // namespace tarnwick

@@ -4,17 +4,17 @@
 // Values and field names are escaped so that every file is well-formed, and lines are written in
 // windows-1251, as the declaration says, with characters it lacks as character references.
 
-#include "dialog/FrmExportDialog.h"
-#include "export/ExportRunFrame.h"
-#include "export/FeatureRun.h"
+#include "export/xml/XmlStage.h"
+
+#include "export/CountedLines.h"
 #include "export/ValueText.h"
-#include "export/Writers.h"
 #include "export/XmlText.h"
 #include "platform/Platform.h"
 
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,8 +24,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr const char* kWriterName = "ExportGoogleMapXML ";
-constexpr SaveTargetSettings kSaveTarget{".xml", "Text (*.xml)|*.xml"};
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
 
 struct ElementNames {
@@ -225,33 +223,45 @@ private:
     std::vector<std::string> names_; // in windows-1251, each with its blank, "=" and quote
 };
 
+// The declaration, the layer kind's root element, and an element per feature within it.
+class XmlStage final : public WriterStage {
+public:
+    void Open(const SaveTarget& target) override {
+        output_ = FileSystem().OpenForOutput(target.path, target.replaceExisting);
+        output_->WriteLine(kDeclaration);
+    }
+    void BeginLayer(const ExportPlan& plan) override {
+        root_ = NamesOf(plan.kind, false).root;
+        output_->WriteLine("<" + root_ + ">");
+        lines_.Reset(*output_);
+    }
+    FeatureWriter& Features(const ExportPlan& plan) override {
+        xml_.emplace(lines_, plan);
+        return *xml_;
+    }
+    void EndLayer() override {
+        xml_.reset();
+        output_->WriteLine("</" + root_ + ">");
+    }
+    void Close() override { output_->Close(); }
+    void Abandon() override {
+        if (output_ && output_->IsOpen()) {
+            output_->Discard();
+        }
+    }
+    int64_t Rows() const override { return lines_.Count(); }
+
+private:
+    std::unique_ptr<ITextOutput> output_;
+    std::string root_;
+    CountedLines lines_;
+    std::optional<XmlLines> xml_;
+};
+
 } // namespace
 
-void ExportGoogleMapXML(FrmExportDialog& dialog) {
-    std::unique_ptr<ITextOutput> output;
-    try {
-        auto target = PromptSaveTarget(dialog, kSaveTarget);
-        if (!target) {
-            return;
-        }
-        WaitCursor(true);
-        output = FileSystem().OpenForOutput(target->path, target->replaceExisting);
-        output->WriteLine(kDeclaration);
-        const std::string root = NamesOf(dialog.CurrentLayerKind(), false).root;
-        output->WriteLine("<" + root + ">");
-
-        auto cursor = OpenFeatureSource(dialog);
-        const ExportPlan plan = PlanExport(dialog, PlanSettings{});
-        XmlLines lines(*output, plan);
-        RunFeatures(*cursor, plan, lines);
-        cursor.reset();
-        output->WriteLine("</" + root + ">");
-        output->Close();
-        WaitCursor(false);
-        RunEnded(true);
-    } catch (...) {
-        ErrorRoute(kWriterName, output.get());
-    }
+std::unique_ptr<WriterStage> MakeXmlStage() {
+    return std::make_unique<XmlStage>();
 }
 
 } // namespace tarnwick

@@ -1,53 +1,41 @@
 // The tab-delimited text writer: a header line, then a line per feature, and when vertices are
 // asked for a continuation line per further vertex whose coordinates fall under the same columns.
 
-#include "command/Identity.h"
-#include "dialog/FrmExportDialog.h"
-#include "export/ExportRunFrame.h"
-#include "export/FeatureRun.h"
+#include "export/text/TextStage.h"
+
+#include "export/CountedLines.h"
 #include "export/ValueText.h"
-#include "export/Writers.h"
-#include "platform/ErrorNumbers.h"
-#include "platform/Int16.h"
 #include "platform/Platform.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr const char* kWriterName = "ExportTXT ";
-constexpr SaveTargetSettings kSaveTarget{".txt", "Text (*.txt)|*.txt"};
-
-bool Ticked(const CheckBox& box) {
-    return box.value == 1;
-}
-
-std::string HeaderLine(const FrmExportDialog& dialog) {
-    const ExtraMeasures extra = ExtraMeasuresFor(dialog);
+// The columns of the plan, whose feature lines follow them.
+std::string HeaderLine(const ExportPlan& plan) {
     std::string line = "ID";
-    if (Ticked(dialog.ChkArea)) {
+    if (plan.area) {
         line += "\tArea";
     }
-    if (Ticked(dialog.ChkPerimeter)) {
+    if (plan.perimeter) {
         line += "\tPerimeter";
     }
-    if (Ticked(dialog.ChkCentroidCoordinates)) {
+    if (plan.centroid) {
         line += "\tCentroid_X\tCentroid_Y";
-        if (extra.centroidLonLat) {
+        if (plan.centroidLonLat) {
             line += "\tCentroid_Lon\tCentroid_Lat";
         }
     }
-    for (int32_t i = 0; i < dialog.LstFields.ListCount(); ++i) {
-        if (dialog.LstFields.Selected(i)) {
-            line += "\t" + dialog.LstFields.List(i);
-        }
+    for (const PlannedField& field : plan.fields) {
+        line += "\t" + field.text;
     }
-    if (Ticked(dialog.chkPointsCoordinates)) {
+    if (plan.vertices) {
         line += "\tPoint_X\tPoint_Y\tPoint_Z\tPoint_M";
-        if (extra.vertexIndex) {
+        if (plan.vertexIndex) {
             line += "\tPart\tRing\tVertex";
         }
     }
@@ -148,34 +136,39 @@ private:
     ITextOutput& output_;
 };
 
+// A header line, then the features' lines.
+class TextStage final : public WriterStage {
+public:
+    void Open(const SaveTarget& target) override {
+        output_ = FileSystem().OpenForOutput(target.path, target.replaceExisting);
+    }
+    void BeginLayer(const ExportPlan& plan) override {
+        output_->WriteLine(HeaderLine(plan));
+        lines_.Reset(*output_);
+    }
+    FeatureWriter& Features(const ExportPlan& /*plan*/) override {
+        text_.emplace(lines_);
+        return *text_;
+    }
+    void EndLayer() override { text_.reset(); }
+    void Close() override { output_->Close(); }
+    void Abandon() override {
+        if (output_ && output_->IsOpen()) {
+            output_->Discard();
+        }
+    }
+    int64_t Rows() const override { return lines_.Count(); }
+
+private:
+    std::unique_ptr<ITextOutput> output_;
+    CountedLines lines_;
+    std::optional<TextLines> text_;
+};
+
 } // namespace
 
-void ExportTXT(FrmExportDialog& dialog) {
-    std::unique_ptr<ITextOutput> output;
-    try {
-        auto target = PromptSaveTarget(dialog, kSaveTarget);
-        if (!target) {
-            return;
-        }
-        WaitCursor(true);
-        output = FileSystem().OpenForOutput(target->path, target->replaceExisting);
-        output->WriteLine(HeaderLine(dialog));
-
-        auto cursor = OpenFeatureSource(dialog);
-        PlanSettings settings;
-        settings.countsColumns = true;
-        settings.centroidColumnsOnEveryKind = true;
-        settings.nullIdentifierFails = true;
-        const ExportPlan plan = PlanExport(dialog, settings);
-        TextLines lines(*output);
-        RunFeatures(*cursor, plan, lines);
-        cursor.reset();
-        output->Close();
-        WaitCursor(false);
-        RunEnded(true);
-    } catch (...) {
-        ErrorRoute(kWriterName, output.get());
-    }
+std::unique_ptr<WriterStage> MakeTextStage() {
+    return std::make_unique<TextStage>();
 }
 
 } // namespace tarnwick
