@@ -149,6 +149,7 @@ void RowSpool::Append(const DeflatedPiece& piece) {
         left -= static_cast<std::size_t>(written);
     }
     total_.Add(piece);
+    pieceSizes_.push_back(piece.data.size());
 }
 
 void RowSpool::CopyTo(const std::function<void(std::span<const uint8_t>)>& write) {

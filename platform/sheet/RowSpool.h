@@ -53,6 +53,8 @@ public:
     void Drain();
     const DeflatedTotal& Total() const { return total_; }
     const std::map<int32_t, double>& Widest() const { return widest_; }
+    // The compressed size of each piece in the file, in order.
+    const std::vector<uint64_t>& PieceSizes() const { return pieceSizes_; }
     void CopyTo(const std::function<void(std::span<const uint8_t>)>& write);
     // Why the last call raised, in words that follow "Cannot save 'x': ".
     const std::string& Reason() const { return reason_; }
@@ -67,6 +69,7 @@ private:
     std::string folder_;
     int descriptor_ = -1;
     DeflatedTotal total_;
+    std::vector<uint64_t> pieceSizes_;
     std::map<int32_t, double> widest_;
     bool broken_ = false;
     int brokenBy_ = 0;

@@ -91,8 +91,10 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
         WriteCompoundFile("Workbook", stream,
                           [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
     } else {
+        FreshStarts freshStarts;
         try {
-            WriteXlsxWorkbook(book, [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+            WriteXlsxWorkbook(
+                book, [&](std::span<const uint8_t> bytes) { file.Write(bytes); }, &freshStarts);
         } catch (const Error& e) {
             for (const auto& sheet : book.sheets) {
                 if (sheet.spool && !sheet.spool->Reason().empty()) {
@@ -102,7 +104,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
             }
             throw;
         }
-        CheckXlsxComplete(file.TemporaryPath(), path);
+        CheckXlsxComplete(file.TemporaryPath(), path, freshStarts);
     }
     file.Commit();
 }

@@ -8,12 +8,15 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace tarnwick::sheet {
@@ -105,27 +108,19 @@ struct InflateEnder {
     void operator()(z_stream* stream) const { inflateEnd(stream); }
 };
 
-// The first and last bytes of the entry's text, when it inflates to the size and checksum the
-// directory states.
-std::optional<PartEnds> ReadPart(const ZipEntryInfo& entry, const ZipReadAt& read) {
-    const auto dataAt = ZipEntryDataOffset(entry, read);
-    if (!dataAt || (entry.method != 0 && entry.method != 8)) {
-        return std::nullopt;
-    }
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<z_stream, InflateEnder> ender(&stream);
-    std::array<uint8_t, 64 * 1024> in{};
-    std::array<uint8_t, 256 * 1024> out{};
-    PartEnds ends;
+// What a stretch of an entry's data inflates to: its size, checksum, first and last bytes.
+struct Inflated {
     uint64_t size = 0;
     uLong crc = crc32(0, nullptr, 0);
-    const auto take = [&](const uint8_t* bytes, std::size_t count) {
+    PartEnds ends;
+
+    void Take(const uint8_t* bytes, std::size_t count) {
         const std::string_view chunk(reinterpret_cast<const char*>(bytes), count);
         size += count;
         crc = crc32_z(crc, bytes, count);
+        Keep(chunk);
+    }
+    void Keep(std::string_view chunk) {
         if (ends.head.size() < kHeadKept) {
             ends.head.append(chunk.substr(0, kHeadKept - ends.head.size()));
         }
@@ -133,41 +128,125 @@ std::optional<PartEnds> ReadPart(const ZipEntryInfo& entry, const ZipReadAt& rea
         if (ends.tail.size() > kTailKept) {
             ends.tail.erase(0, ends.tail.size() - kTailKept);
         }
-    };
+    }
+    // This stretch followed by the next.
+    void Append(const Inflated& next) {
+        crc = crc32_combine(crc, next.crc, static_cast<z_off_t>(next.size));
+        size += next.size;
+        const std::string head = next.ends.head;
+        if (ends.head.size() < kHeadKept) {
+            ends.head.append(std::string_view(head).substr(0, kHeadKept - ends.head.size()));
+        }
+        ends.tail.append(next.ends.tail);
+        if (ends.tail.size() > kTailKept) {
+            ends.tail.erase(0, ends.tail.size() - kTailKept);
+        }
+    }
+};
+
+// The compressed bytes from `from` to `to` of the entry's data, inflated on their own: a stretch
+// that the writer began afresh, and that ends the stream when `last`, or else ends where the
+// next begins.
+std::optional<Inflated> InflateStretch(const ZipEntryInfo& entry, uint64_t dataAt, uint64_t from,
+                                       uint64_t to, bool last, const ZipReadAt& read) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<z_stream, InflateEnder> ender(&stream);
+    std::array<uint8_t, 64 * 1024> in{};
+    std::vector<uint8_t> out(256 * 1024);
+    Inflated inflated;
     bool finished = false;
-    for (uint64_t done = 0; done < entry.compressedSize && !finished;) {
+    for (uint64_t done = from; done < to && !finished;) {
         const std::size_t count =
-            static_cast<std::size_t>(std::min<uint64_t>(in.size(), entry.compressedSize - done));
-        if (!read(*dataAt + done, std::span(in.data(), count))) {
+            static_cast<std::size_t>(std::min<uint64_t>(in.size(), to - done));
+        if (!read(dataAt + done, std::span(in.data(), count))) {
             return std::nullopt;
         }
         done += count;
         if (entry.method == 0) {
-            take(in.data(), count);
+            inflated.Take(in.data(), count);
             continue;
         }
         stream.next_in = in.data();
         stream.avail_in = static_cast<uInt>(count);
-        while (stream.avail_in > 0 && !finished) {
+        // Until the input is used and nothing is left to come out of it.
+        do {
             stream.next_out = out.data();
             stream.avail_out = static_cast<uInt>(out.size());
             const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_BUF_ERROR && stream.avail_in == 0) {
+                break;
+            }
             if (status != Z_OK && status != Z_STREAM_END) {
                 return std::nullopt;
             }
-            take(out.data(), out.size() - stream.avail_out);
+            inflated.Take(out.data(), out.size() - stream.avail_out);
             finished = status == Z_STREAM_END;
+        } while (!finished && (stream.avail_in > 0 || stream.avail_out == 0));
+        if (finished && (!last || done < to || stream.avail_in > 0)) {
+            return std::nullopt; // the stream ends before the part does
         }
     }
-    if ((entry.method == 8 && !finished) || size != entry.size || crc != entry.crc) {
+    if (entry.method == 8 && last != finished) {
         return std::nullopt;
     }
-    return ends;
+    return inflated;
+}
+
+// The first and last bytes of the entry's text, when it inflates to the size and checksum the
+// directory states. Where the writer says where it began the stream afresh, the stretches between
+// are inflated on several threads at once.
+std::optional<PartEnds> ReadPart(const ZipEntryInfo& entry, const ZipReadAt& read,
+                                 const std::vector<uint64_t>& freshStarts) {
+    const auto dataAt = ZipEntryDataOffset(entry, read);
+    if (!dataAt || (entry.method != 0 && entry.method != 8)) {
+        return std::nullopt;
+    }
+    // About as many stretches as threads, cut only where the writer began afresh.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<uint64_t> cuts{0};
+    const uint64_t share = entry.compressedSize / threads + 1;
+    for (uint64_t at : freshStarts) {
+        if (entry.method == 8 && at > cuts.back() + share / 2 && at < entry.compressedSize &&
+            cuts.size() < threads) {
+            cuts.push_back(at);
+        }
+    }
+    cuts.push_back(entry.compressedSize);
+    std::vector<std::future<std::optional<Inflated>>> stretches;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const bool last = k + 2 == cuts.size();
+        stretches.push_back(
+            std::async(k == 0 ? std::launch::deferred : std::launch::async, [&, k, last] {
+                return InflateStretch(entry, *dataAt, cuts[k], cuts[k + 1], last, read);
+            }));
+    }
+    std::optional<Inflated> whole;
+    bool failed = false;
+    for (auto& stretch : stretches) {
+        auto part = stretch.get();
+        if (!part) {
+            failed = true;
+        } else if (!failed) {
+            if (whole) {
+                whole->Append(*part);
+            } else {
+                whole = std::move(part);
+            }
+        }
+    }
+    if (failed || !whole || whole->size != entry.size || whole->crc != entry.crc) {
+        return std::nullopt;
+    }
+    return whole->ends;
 }
 
 } // namespace
 
-void CheckXlsxComplete(const std::string& path, const std::string& target) {
+void CheckXlsxComplete(const std::string& path, const std::string& target,
+                       const FreshStarts& freshStarts) {
     const ReadOnlyFile file(path);
     const int descriptor = file.Descriptor();
     struct stat status {};
@@ -185,7 +264,10 @@ void CheckXlsxComplete(const std::string& path, const std::string& target) {
         if (!IsXmlPart(entry.name)) {
             continue;
         }
-        const auto part = ReadPart(entry, read);
+        static const std::vector<uint64_t> kNone;
+        const auto starts = freshStarts.find(entry.name);
+        const auto part =
+            ReadPart(entry, read, starts != freshStarts.end() ? starts->second : kNone);
         if (!part) {
             Incomplete(target, "the part '" + entry.name + "' cannot be read back");
         }

@@ -96,7 +96,8 @@ struct HeldPieces {
     }
 };
 
-void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index) {
+void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index,
+                FreshStarts* freshStarts) {
     const WorksheetModel& sheet = book.sheets[index];
     const SheetCells& cells = sheet.cells;
     HeldPieces head;
@@ -124,24 +125,41 @@ void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index) {
     total.Add(rest.total);
     total.compressedSize += sizeof kDeflateEnd;
 
-    zip.BeginEntry("xl/" + SheetPart(index), total);
+    const std::string part = "xl/" + SheetPart(index);
+    zip.BeginEntry(part, total);
     const auto write = [&](std::span<const uint8_t> bytes) { zip.Write(bytes); };
+    // Each piece was deflated on its own: a reader may begin afresh after any of them.
+    std::vector<uint64_t> starts;
+    uint64_t at = 0;
+    const auto passed = [&](uint64_t size) {
+        at += size;
+        starts.push_back(at);
+    };
     for (const auto& piece : head.pieces) {
         write(piece.data);
+        passed(piece.data.size());
     }
     if (sheet.spool) {
         sheet.spool->CopyTo(write);
+        for (uint64_t size : sheet.spool->PieceSizes()) {
+            passed(size);
+        }
     }
     for (const auto& piece : rest.pieces) {
         write(piece.data);
+        passed(piece.data.size());
     }
     write(kDeflateEnd);
+    if (freshStarts != nullptr) {
+        (*freshStarts)[part] = std::move(starts);
+    }
 }
 
 } // namespace
 
 void WriteXlsxWorkbook(const WorkbookModel& book,
-                       const std::function<void(std::span<const uint8_t>)>& write) {
+                       const std::function<void(std::span<const uint8_t>)>& write,
+                       FreshStarts* freshStarts) {
     ZipWriter zip(write);
     const std::size_t sheets = book.sheets.size();
     zip.AddEntry("[Content_Types].xml", ContentTypes(sheets));
@@ -150,7 +168,7 @@ void WriteXlsxWorkbook(const WorkbookModel& book,
     zip.AddEntry("xl/_rels/workbook.xml.rels", WorkbookRelationships(sheets));
     zip.AddEntry("xl/styles.xml", StylesXml(book.styles));
     for (std::size_t i = 0; i < sheets; ++i) {
-        WriteSheet(zip, book, i);
+        WriteSheet(zip, book, i, freshStarts);
     }
     zip.Finish();
 }

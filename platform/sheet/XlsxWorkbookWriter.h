@@ -4,6 +4,7 @@
 // known only now), the rows spooled while the sheet was filled, and the rows still held.
 
 #include "platform/sheet/WorkbookModel.h"
+#include "platform/sheet/XlsxCompleteness.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,10 @@
 namespace tarnwick::sheet {
 
 // Every byte of the file goes to `write`, in order; numbers are written in their shortest text
-// that reads back as the same double.
+// that reads back as the same double. Where the worksheet parts' streams begin afresh goes to
+// freshStarts when given.
 void WriteXlsxWorkbook(const WorkbookModel& book,
-                       const std::function<void(std::span<const uint8_t>)>& write);
+                       const std::function<void(std::span<const uint8_t>)>& write,
+                       FreshStarts* freshStarts = nullptr);
 
 } // namespace tarnwick::sheet

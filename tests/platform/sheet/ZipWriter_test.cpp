@@ -18,7 +18,8 @@ namespace {
 
 // Two entries, the second deflated in two pieces joined as the sheet's part is; without its end
 // tag when it is not `whole`.
-void WriteArchive(const std::string& path, uint64_t zip64From, bool whole = true) {
+// Returns where the second piece begins in the part's data.
+uint64_t WriteArchive(const std::string& path, uint64_t zip64From, bool whole = true) {
     std::ofstream out(path, std::ios::binary);
     ZipWriter zip(
         [&](std::span<const uint8_t> bytes) {
@@ -38,6 +39,7 @@ void WriteArchive(const std::string& path, uint64_t zip64From, bool whole = true
     zip.Write(second.data);
     zip.Write(kDeflateEnd);
     zip.Finish();
+    return first.data.size();
 }
 
 class ZipWriterFields : public ::testing::TestWithParam<uint64_t> {};
@@ -68,6 +70,32 @@ std::string CheckError(const std::string& path) {
         return e.Description();
     }
     return "";
+}
+
+// The check reads the stretches between the writer's fresh starts on threads of their own: a
+// byte changed in one, or a start the writer did not make, fails it as reading it whole does.
+TEST(ZipWriter, ThePartsStretchesAreCheckedEachInFull) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("archive.zip");
+    const uint64_t second = WriteArchive(path, 0xFFFFFFFFu);
+    const auto check = [&](uint64_t start) {
+        try {
+            CheckXlsxComplete(path, "book.xlsx", {{"dir/b.xml", {start}}});
+        } catch (const Error& e) {
+            return e.Description();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(check(second), "");
+    EXPECT_NE(check(second / 2), "") << "a start in the middle of a piece";
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    // A byte of the second piece's data, well inside it.
+    const auto at = bytes.find("dir/b.xml") + 9 + second + 40;
+    file.seekp(static_cast<std::streamoff>(at));
+    file.put(static_cast<char>(bytes[at] ^ 0x5A));
+    file.close();
+    EXPECT_NE(check(second), "");
 }
 
 TEST_P(ZipWriterFields, AreReadByTheSavesOwnCheck) {
