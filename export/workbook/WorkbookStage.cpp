@@ -89,19 +89,6 @@ int16_t WriteHeader(Sheet& sheet, const ExportPlan& plan) {
     return columns;
 }
 
-void WriteVertex(Sheet& sheet, int32_t row, int32_t column, const PointZM& vertex) {
-    sheet.Write(row, column + 1, vertex.X);
-    sheet.Write(row, column + 2, vertex.Y);
-    sheet.Write(row, column + 3, vertex.Z);
-    sheet.Write(row, column + 4, vertex.M);
-}
-
-void WritePlace(Sheet& sheet, int32_t row, int32_t column, const FeatureRecord::Place& place) {
-    sheet.Write(row, column + 5, place.part);
-    sheet.Write(row, column + 6, place.ring);
-    sheet.Write(row, column + 7, place.vertex);
-}
-
 void FormatHeader(Sheet& sheet, int16_t columns) {
     excel::IWorksheet& worksheet = sheet.Worksheet();
     for (int32_t c = 1; c <= columns; ++c) {
@@ -113,8 +100,130 @@ void FormatHeader(Sheet& sheet, int16_t columns) {
     }
 }
 
-// Puts each feature's cells into the sheet, on the calling thread; workers only read, project
-// and measure for it.
+// Gives a feature's cells their formats and values, from `row` on: through the worksheet's
+// cells, into a block of rows, or nowhere but the row and column counters. Leaves row on the
+// feature's next row and columns on the column counter's value, as the counters stand after the
+// feature in the run's order.
+template <typename Target>
+void LayOutFeature(Target& target, const ExportPlan& plan, const FeatureRecord& record,
+                   bool complete, int32_t& row, int16_t& columns) {
+    const LayerKind kind = plan.kind;
+    columns = 1;
+    target.TextFormat(row, 1);
+    target.Write(row, 1, record.identifier);
+    if (!record.shapePrepared) {
+        return;
+    }
+    if (plan.area) {
+        columns = 2;
+        if (kind == LayerKind::Polygon) {
+            target.Write(row, 2, record.area);
+        }
+    }
+    if (plan.perimeter) {
+        columns = AddInt16(columns, 1);
+        if (kind != LayerKind::Point) {
+            target.Write(row, columns, record.perimeter);
+        }
+    }
+    if (plan.centroid && kind == LayerKind::Polygon) {
+        target.Write(row, columns + 1, record.centroid.X);
+        columns = AddInt16(columns, 2);
+        target.Write(row, columns, record.centroid.Y);
+        if (plan.centroidLonLat) {
+            target.Write(row, columns + 1, record.centroidLonLat.X);
+            columns = AddInt16(columns, 2);
+            target.Write(row, columns, record.centroidLonLat.Y);
+        }
+    }
+    for (size_t i = 0; i < record.fieldsRead; ++i) {
+        columns = AddInt16(columns, 1);
+        target.TextFormat(row, columns);
+        target.Write(row, columns, record.fields[i]);
+    }
+    if (!complete) {
+        return;
+    }
+    if (plan.vertices) {
+        const int32_t c = columns;
+        auto vertex = [&](const PointZM& point) {
+            target.Write(row, c + 1, point.X);
+            target.Write(row, c + 2, point.Y);
+            target.Write(row, c + 3, point.Z);
+            target.Write(row, c + 4, point.M);
+        };
+        auto place = [&](const FeatureRecord::Place& at) {
+            target.Write(row, c + 5, at.part);
+            target.Write(row, c + 6, at.ring);
+            target.Write(row, c + 7, at.vertex);
+        };
+        if (record.singlePoint) {
+            vertex(record.vertices.front());
+            if (plan.vertexIndex) {
+                place(record.places.front());
+            }
+        } else {
+            const size_t count = record.vertices.size();
+            for (size_t v = 0; v < count; ++v) {
+                target.Write(row, 1, record.identifier);
+                vertex(record.vertices[v]);
+                if (plan.vertexIndex) {
+                    place(record.places[v]);
+                }
+                if (v + 1 != count) {
+                    ++row;
+                }
+            }
+        }
+        columns = AddInt16(columns, plan.vertexIndex ? 7 : 4);
+    }
+    ++row;
+}
+
+// The worksheet's cells, one call each.
+struct CellTarget {
+    Sheet& sheet;
+    void TextFormat(int32_t row, int32_t column) { sheet.TextFormat(row, column); }
+    void Write(int32_t row, int32_t column, const FieldValue& value) {
+        sheet.Write(row, column, value);
+    }
+};
+
+// A block of rows, its row 0 the feature's first.
+struct BlockTarget {
+    excel::IRowBlock& block;
+    int32_t first;
+    void TextFormat(int32_t row, int32_t column) { block.SetTextFormat(row - first, column); }
+    void Write(int32_t row, int32_t column, const FieldValue& value) {
+        block.SetValue(row - first, column, value);
+    }
+};
+
+// Only the counters.
+struct NoTarget {
+    void TextFormat(int32_t /*row*/, int32_t /*column*/) {}
+    template <typename V> void Write(int32_t /*row*/, int32_t /*column*/, const V& /*value*/) {}
+};
+
+// A batch's rows, made on the worker that formats its features.
+class SheetPieces final : public FeaturePieces {
+public:
+    explicit SheetPieces(std::unique_ptr<excel::IRowBlock> block) : block_(std::move(block)) {}
+    void Clear() override {
+        block_->Clear();
+        rows_ = 0;
+    }
+    excel::IRowBlock& Block() { return *block_; }
+    int32_t& Rows() { return rows_; }
+
+private:
+    std::unique_ptr<excel::IRowBlock> block_;
+    int32_t rows_ = 0; // the block's rows so far
+};
+
+// Puts each feature's cells into the sheet in the layer's order. Where the worksheet takes
+// blocks of rows, the workers give the cells their values in a block per batch, and the calling
+// thread only counts the rows and places each block whole.
 class SheetRows final : public FeatureWriter {
 public:
     // The limit is the rows a worksheet holds in the target's format; featureCount tells how many
@@ -127,7 +236,26 @@ public:
 
     SheetRows(Sheet& sheet, const ExportPlan& plan, Limit limit)
         : sheet_(sheet), plan_(plan), limit_(std::move(limit)),
-          rowsHeld_(limit_.workbook.RowsHeld(limit_.target)) {}
+          rowsHeld_(limit_.workbook.RowsHeld(limit_.target)),
+          blocks_(sheet_.Worksheet().NewRowBlock() != nullptr) {}
+
+    std::unique_ptr<FeaturePieces> NewPieces() const override {
+        if (!blocks_) {
+            return nullptr;
+        }
+        return std::make_unique<SheetPieces>(sheet_.Worksheet().NewRowBlock());
+    }
+
+    void FormatInto(const ExportPlan& plan, const FeatureRecord& record, FeatureLines& /*lines*/,
+                    FeaturePieces* pieces) const override {
+        if (pieces == nullptr || !record.identifierRead) {
+            return;
+        }
+        auto& rows = static_cast<SheetPieces&>(*pieces);
+        BlockTarget target{rows.Block(), 0};
+        int16_t columns = 1;
+        LayOutFeature(target, plan, record, true, rows.Rows(), columns);
+    }
 
     void Put(const FeatureRecord& record, const FeatureLines& /*lines*/, size_t /*first*/,
              size_t /*count*/, bool complete) override {
@@ -136,66 +264,21 @@ public:
         }
         CheckRowsFit(record, complete);
         ++featuresPut_;
-        const LayerKind kind = plan_.kind;
-        columns_ = 1;
-        sheet_.TextFormat(row_, 1);
-        sheet_.Write(row_, 1, record.identifier);
-        if (!record.shapePrepared) {
+        if (blocks_ && complete) {
+            // Its cells are in the batch's block, which PutPieces places.
+            NoTarget counters;
+            LayOutFeature(counters, plan_, record, complete, row_, columns_);
             return;
         }
-        if (plan_.area) {
-            columns_ = 2;
-            if (kind == LayerKind::Polygon) {
-                sheet_.Write(row_, 2, record.area);
-            }
+        CellTarget cells{sheet_};
+        LayOutFeature(cells, plan_, record, complete, row_, columns_);
+    }
+
+    void PutPieces(FeaturePieces& pieces) override {
+        auto& rows = static_cast<SheetPieces&>(pieces);
+        if (rows.Rows() > 0) {
+            sheet_.Worksheet().PlaceRows(row_ - rows.Rows(), rows.Block(), rows.Rows());
         }
-        if (plan_.perimeter) {
-            columns_ = AddInt16(columns_, 1);
-            if (kind != LayerKind::Point) {
-                sheet_.Write(row_, columns_, record.perimeter);
-            }
-        }
-        if (plan_.centroid && kind == LayerKind::Polygon) {
-            sheet_.Write(row_, columns_ + 1, record.centroid.X);
-            columns_ = AddInt16(columns_, 2);
-            sheet_.Write(row_, columns_, record.centroid.Y);
-            if (plan_.centroidLonLat) {
-                sheet_.Write(row_, columns_ + 1, record.centroidLonLat.X);
-                columns_ = AddInt16(columns_, 2);
-                sheet_.Write(row_, columns_, record.centroidLonLat.Y);
-            }
-        }
-        for (size_t i = 0; i < record.fieldsRead; ++i) {
-            columns_ = AddInt16(columns_, 1);
-            sheet_.TextFormat(row_, columns_);
-            sheet_.Write(row_, columns_, record.fields[i]);
-        }
-        if (!complete) {
-            return;
-        }
-        if (plan_.vertices) {
-            const int32_t c = columns_;
-            if (record.singlePoint) {
-                WriteVertex(sheet_, row_, c, record.vertices.front());
-                if (plan_.vertexIndex) {
-                    WritePlace(sheet_, row_, c, record.places.front());
-                }
-            } else {
-                const size_t count = record.vertices.size();
-                for (size_t v = 0; v < count; ++v) {
-                    sheet_.Write(row_, 1, record.identifier);
-                    WriteVertex(sheet_, row_, c, record.vertices[v]);
-                    if (plan_.vertexIndex) {
-                        WritePlace(sheet_, row_, c, record.places[v]);
-                    }
-                    if (v + 1 != count) {
-                        ++row_;
-                    }
-                }
-            }
-            columns_ = AddInt16(columns_, plan_.vertexIndex ? 7 : 4);
-        }
-        ++row_;
     }
 
     // The column counter after the last feature, as the header's formatting takes it.
@@ -224,6 +307,7 @@ private:
     const ExportPlan& plan_;
     Limit limit_;
     int32_t rowsHeld_;
+    const bool blocks_;
     int64_t featuresPut_ = 0;
     int32_t row_ = 2;
     int16_t columns_ = 1;
