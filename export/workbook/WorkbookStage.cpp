@@ -339,6 +339,12 @@ public:
                                                           return layer ? FeatureSourceCount(*layer)
                                                                        : -1;
                                                       }});
+        // A layer whose features alone pass the format's rows is refused before its first row,
+        // with the words the save would use; vertex rows can only make it more.
+        const int64_t features = layer ? FeatureSourceCount(*layer) : -1;
+        if (features >= 0 && 1 + features > workbook_->RowsHeld(target_.path)) {
+            workbook_->CheckRowsFit(target_.path, 1 + features, plan.vertices);
+        }
         return *rows_;
     }
     void EndLayer() override {
