@@ -499,6 +499,11 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
     } catch (const HostError& error) {
         err << "tarnwick2xl: " << error.what() << "\n";
         return error.Status();
+    } catch (const Error& error) {
+        // Outside the export's error route: the datasets could not be read to list them, count
+        // their features or choose their layers.
+        err << "tarnwick2xl: " << error.Description() << "\n";
+        return kExitUsage;
     }
 }
 

@@ -101,36 +101,39 @@ std::string FieldTypeName(IFields& fields, int32_t index, int32_t type) {
 }
 
 void PrintMap(IMap& map, std::ostream& out) {
+    // Each line is made whole before it is written: a layer that cannot be read stops the
+    // listing between lines, never inside one.
     auto reference = map.SpatialReference();
     out << "Spatial reference: "
         << (reference && !reference->Definition().empty() ? reference->Name() : "none") << "\n";
     for (const MapLayer& entry : WalkLayers(map)) {
         const std::string indent = entry.group.empty() ? "" : "  ";
-        out << indent << entry.layer->Name();
+        std::string line = indent + entry.layer->Name();
         if (!entry.group.empty()) {
-            out << "  (group " << entry.group << ")";
+            line += "  (group " + entry.group + ")";
         }
         auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
         if (!featureClass) {
-            out << "  not exportable\n";
+            out << line << "  not exportable\n";
             continue;
         }
-        out << "  " << KindName(KindOfShapeType(featureClass->ShapeType()));
+        line += std::string("  ") + KindName(KindOfShapeType(featureClass->ShapeType()));
         const int64_t count = featureClass->FeatureCount(nullptr);
         if (count >= 0) {
-            out << "  " << count << (count == 1 ? " feature" : " features");
+            line += "  " + std::to_string(count) + (count == 1 ? " feature" : " features");
         }
-        out << "\n";
+        out << line << "\n";
         auto fields = featureClass->Fields();
         for (int32_t f = 0; f < fields->FieldCount(); ++f) {
             auto field = fields->Field(f);
-            out << indent << "    " << field->AliasName() << " ("
-                << FieldTypeName(*fields, f, field->Type()) << ", type " << field->Type()
-                << (field->Type() > field_type::kOID ? ", not listed" : "") << ")";
+            line = indent + "    " + field->AliasName() + " (" +
+                   FieldTypeName(*fields, f, field->Type()) + ", type " +
+                   std::to_string(field->Type()) +
+                   (field->Type() > field_type::kOID ? ", not listed" : "") + ")";
             if (field->AliasName() != field->Name()) {
-                out << "  name " << field->Name();
+                line += "  name " + field->Name();
             }
-            out << "\n";
+            out << line << "\n";
         }
     }
 }

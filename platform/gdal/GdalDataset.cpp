@@ -104,6 +104,16 @@ void RefuseUnreadAttributeTables(GDALDataset& dataset, const std::string& path) 
     }
 }
 
+// GML read without its schema is read once as it is opened; where its XML breaks (a file cut
+// short) the reading stops, GDAL says why as a failure and opens the part before as the whole.
+void RefuseBrokenXml(const std::string& path, const GdalErrorCollector& opening) {
+    const std::string said = opening.Failed() ? opening.Message() : std::string();
+    if (said.find("XML parsing of GML file failed") != std::string::npos) {
+        Raise(errors::kDatasetOpenError, kGdalSource,
+              "Cannot open dataset '" + MaskSecrets(path) + "': " + said);
+    }
+}
+
 } // namespace
 
 DatasetPtr OpenDataset(const std::string& path) {
@@ -114,6 +124,7 @@ DatasetPtr OpenDataset(const std::string& path) {
         vector = TryOpen(path, GDAL_OF_VECTOR);
         reason = errors.Message();
         if (vector) {
+            RefuseBrokenXml(path, errors);
             NoteShapeDamageAtOpen(*vector, errors);
         }
     }
@@ -137,6 +148,7 @@ DatasetPtr OpenDataset(const std::string& path) {
 DatasetPtr OpenVectorDataset(const std::string& path) {
     GdalErrorCollector errors(GdalErrorCollector::Debug::Caught);
     if (DatasetPtr dataset = TryOpen(path, GDAL_OF_VECTOR)) {
+        RefuseBrokenXml(path, errors);
         NoteShapeDamageAtOpen(*dataset, errors);
         return dataset;
     }

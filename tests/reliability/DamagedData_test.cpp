@@ -401,6 +401,33 @@ TEST_F(DamagedData, DamagedShapeOutsideTheFilterIsNoFailure) {
     EXPECT_NE(kept.err.find("feature 1 of layer 'shapes'"), std::string::npos) << kept.err;
 }
 
+// A GML cut short: without its schema GDAL reads the part before the cut when it opens it and
+// says why it stopped; with it, GDAL reads the file only when asked to count or read. Either way
+// GDAL's reason is told, in a line of its own: --list leaves no half line on standard output.
+TEST_F(DamagedData, GmlCutShortGivesGdalsReason) {
+    for (const bool schema : {false, true}) {
+        const std::string whole = FromGeoJson("roads.gml", kRoads, "roads", "-f GML");
+        const std::string gml = Path("cut.gml");
+        WriteFile(gml, ReadFile(whole).substr(0, 1300));
+        if (schema) {
+            fs::copy_file(Path("roads.xsd"), Path("cut.xsd"), fs::copy_options::overwrite_existing);
+        } else {
+            fs::remove(Path("cut.xsd"));
+        }
+        const Outcome listed = Run({gml, "--list"});
+        EXPECT_TRUE(EndedWith(listed, {2})) << schema;
+        EXPECT_TRUE(listed.out.empty() || listed.out.back() == '\n') << listed.out;
+        const Outcome exported = Run({gml, "-o", Path("out.txt"), "--force", "-q"});
+        EXPECT_TRUE(EndedWith(exported, {1, 2})) << schema;
+        for (const Outcome* run : {&listed, &exported}) {
+            EXPECT_NE(run->err.find("'" + gml + "': XML parsing of GML file failed"),
+                      std::string::npos)
+                << schema << ": " << run->err;
+            EXPECT_EQ(run->err.find("unexpected failure"), std::string::npos) << run->err;
+        }
+    }
+}
+
 // A shape stored as none is no damage: a shapefile's null record, GeoJSON's null geometry and
 // empty coordinates are exported as features without a shape, as before.
 TEST_F(DamagedData, TrueNullShapesAreExportedAsFeaturesWithoutAShape) {
