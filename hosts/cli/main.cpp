@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     // reported, not in a silent death that leaves a partial file behind.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    // Ctrl-C or a kill while a file is written must not leave its temporary file behind.
-    tarnwick::posix::RemoveTemporariesOnSignals();
+    // Ctrl-C or a kill while a file is written must not leave its temporary file behind; once
+    // the file is whole in its place, the run ends as done.
+    tarnwick::posix::RemoveTemporariesOnSignals(tarnwick::posix::AfterOutput::FinishRun);
     try {
         const CliOptions options = ParseCommandLine({argv + 1, argv + argc});
         return RunCli(options, std::cout, std::cerr);

@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     tarnwick::posix::RemoveTemporariesOnSignals();
     try {
         const DesktopOptions options = ParseDesktopArguments({argv + 1, argv + argc});
+        if (!options.exportTo.empty()) {
+            // A scripted export ends when its file is written: a signal after that is too late.
+            tarnwick::posix::RemoveTemporariesOnSignals(tarnwick::posix::AfterOutput::FinishRun);
+        }
         return TellHelpOrVersion(options) ? kExitDone : RunDesktop(options);
     } catch (const UsageError& error) {
         return TellUsageError(error.what());

@@ -1,6 +1,7 @@
 #include "platform/posix/OutputFile.h"
 
 #include "platform/posix/ProtectedInputs.h"
+#include "platform/posix/StaleTemporaries.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +38,7 @@ std::string NameOf(const std::string& path) {
 std::string UniqueSuffix() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
-    return ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(seed % 100000) + "-" +
+    return kSavingMark + std::to_string(::getpid()) + "-" + std::to_string(seed % 100000) + "-" +
            std::to_string(counter.fetch_add(1));
 }
 
@@ -127,6 +129,7 @@ bool IsStreamName(const std::string& path) {
 OutputFile::OutputFile(std::string target, Existing existing, Delivery delivery,
                        DescribeOutputProblem describe)
     : target_(std::move(target)), existing_(existing), describe_(describe) {
+    EndIfInterrupted();
     if (target_.empty() || target_.back() == '/') {
         Fail(Step::NoFileName, 0);
     }
@@ -233,6 +236,7 @@ void OutputFile::OpenSpool() {
 }
 
 void OutputFile::OpenTemporary(const std::string& folder, const std::string& name) {
+    RemoveStaleTemporaries(folder, name);
     const std::string prefix = folder == "/" ? "/" : folder + "/";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = prefix + TemporaryName(folder, name);
@@ -240,6 +244,8 @@ void OutputFile::OpenTemporary(const std::string& folder, const std::string& nam
         const int descriptor =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
+            // Held until the file is closed: a run that finds it knows it is being written.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
             descriptor_ = descriptor;
             writing_ = temporary;
             registration_ = TemporaryRegistration(temporary);
@@ -290,6 +296,7 @@ void OutputFile::Commit() {
         }
         descriptor_ = -1;
         done_ = true;
+        OutputPlaced();
         return;
     }
     if (descriptor_ < 0) {
@@ -312,6 +319,7 @@ void OutputFile::Commit() {
         PlaceTemporary();
     }
     done_ = true;
+    OutputPlaced();
 }
 
 void OutputFile::PlaceTemporary() {

@@ -25,15 +25,37 @@ Slot slots[kSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+std::atomic<bool> finishRun{false};
+std::atomic<bool> placed{false};
+volatile sig_atomic_t held = 0; // the signal a run that made its file holds until it ends
+
+void Install(int signal);
+
 extern "C" void RemoveTemporariesAndEnd(int signal) {
+    bool writing = false;
     for (Slot& slot : slots) {
         if (slot.used.load()) {
             ::unlink(slot.path);
+            writing = true;
         }
+    }
+    if (finishRun.load() && placed.load() && !writing) {
+        // The file is whole in its place: the run goes on to say so and end with its status.
+        held = signal;
+        Install(signal);
+        return;
     }
     // The handler was reset to the default when it was entered; the signal, held back until the
     // handler returns, then ends the process as it would have without us.
     ::raise(signal);
+}
+
+void Install(int signal) {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &action, nullptr);
 }
 
 sigset_t HeldSignals() {
@@ -85,18 +107,27 @@ void TemporaryRegistration::Forget() {
     slot_ = -1;
 }
 
-void RemoveTemporariesOnSignals() {
+void RemoveTemporariesOnSignals(AfterOutput after) {
+    finishRun.store(after == AfterOutput::FinishRun);
     for (int signal : kSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
             continue;
         }
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporariesAndEnd;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
+        Install(signal);
     }
+}
+
+void OutputPlaced() noexcept {
+    placed.store(true);
+}
+
+void EndIfInterrupted() noexcept {
+    if (const int signal = held) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+    placed.store(false); // until this output is in its place too
 }
 
 SignalsHeld::SignalsHeld() {

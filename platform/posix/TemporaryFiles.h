@@ -25,10 +25,22 @@ private:
     int slot_ = -1;
 };
 
+// What a signal does once an output is complete in its place and no other is being written.
+enum class AfterOutput {
+    End,       // ends the process as before: an interactive host that runs on
+    FinishRun, // is held: a run that made its file exits with its own status (0), unless it
+               // starts another output, which the held signal then ends before it is made
+};
+
 // SIGINT, SIGTERM and SIGHUP remove every registered temporary file, then end the process by the
 // same signal, so that its parent sees the conventional status (130, 143, 129). A signal the
 // process was started ignoring (a job in the background of a script) stays ignored.
-void RemoveTemporariesOnSignals();
+void RemoveTemporariesOnSignals(AfterOutput after = AfterOutput::End);
+
+// An output is complete in its place (renamed over its target, or all given to its stream).
+void OutputPlaced() noexcept;
+// Before another output is made: a signal held since the last one was placed ends the process.
+void EndIfInterrupted() noexcept;
 
 // Holds those signals back while a temporary file is made and registered, or renamed into place
 // and forgotten, so that no signal falls between the two.

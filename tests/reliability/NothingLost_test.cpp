@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarnwick::reliability {
@@ -409,6 +410,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                              return std::string(param.param.format) +
                                     (param.param.signal == SIGINT ? "_Sigint" : "_Sigterm");
                          });
+
+// A run killed outright (kill -9) leaves its temporary file; the next run into the same target
+// removes it, and keeps the temporaries of runs still going and of other targets.
+class Killed : public WhileWriting, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Killed, RunLeavesATemporaryThatTheNextRunRemoves) {
+    const std::string target = Path(std::string("out.") + GetParam());
+    const int pid = StartCaught(GetParam(), target, {"--force"});
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(Wait(pid).signal, SIGKILL);
+    const std::vector<std::string> left = Temporaries();
+    ASSERT_EQ(left.size(), 1u);
+
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const std::string name = fs::path(target).filename().string();
+    const std::string running = "." + name + ".saving-" + std::to_string(::getpid()) + "-1-0";
+    const std::string other = ".other.txt.saving-" + std::to_string(gone) + "-1-0";
+    WriteFile(Path(running), "a run still writing");
+    WriteFile(Path(other), "another target's");
+
+    const Outcome run = Run({Layer("few", 12), "-o", target, "--force", "-q"});
+    ASSERT_TRUE(EndedWith(run, {0}));
+    std::vector<std::string> remaining = Temporaries();
+    std::sort(remaining.begin(), remaining.end());
+    std::vector<std::string> expected{other, running};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(remaining, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Killed, ::testing::Values("txt", "xlsx"),
+                         [](const auto& param) { return std::string(param.param); });
 
 // Without --force, a file that takes the name while the export runs (another export that ended
 // first, say) is never replaced.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,36 @@ TEST(OutputFile, ReplacedFileKeepsItsModeBits) {
     EXPECT_EQ(ModeOf(kept), 0640u);
     EXPECT_EQ(ReadFile(kept), "new");
     EXPECT_EQ(ModeOf(added), 0644u);
+}
+
+// A file committed is in its place: a signal after that, in a run that finishes then, lets the
+// run end with its own status; a next file of the run is not begun.
+TEST(OutputFile, SignalAfterTheCommitLetsTheRunFinish) {
+    for (const bool next : {false, true}) {
+        TempFolder folder;
+        const std::string first = folder / "first.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            posix::RemoveTemporariesOnSignals(posix::AfterOutput::FinishRun);
+            auto output = Open(first);
+            output->Write("whole", 5);
+            output->Commit();
+            ::raise(SIGINT);
+            if (next) {
+                Open(folder / "second.txt");
+            }
+            ::_exit(7);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (next) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+        }
+        EXPECT_EQ(ReadFile(first), "whole");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"first.txt"}) << next;
+    }
 }
 
 // Whatever fails at the end, the earlier file stays as it was and no temporary file is left.

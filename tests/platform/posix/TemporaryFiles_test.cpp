@@ -59,6 +59,45 @@ TEST(TemporaryFiles, SignalRemovesTheRegisteredFilesAndEndsTheProcess) {
     }
 }
 
+// A run that made its file holds a signal that comes after it took its place, and ends with its
+// own status; one that starts another output is ended by the held signal before it; one being
+// written, or a host that runs on, ends by the signal as before.
+TEST(TemporaryFiles, SignalAfterTheFileIsPlacedEndsTheRunOnlyWhereItShould) {
+    struct Case {
+        posix::AfterOutput after;
+        bool another; // another output is being written when the signal comes
+        bool starts;  // another output starts after the signal
+        Ending expected;
+    } cases[] = {
+        {posix::AfterOutput::FinishRun, false, false, Ending{0, 0}},
+        {posix::AfterOutput::FinishRun, false, true, Ending{-1, SIGTERM}},
+        {posix::AfterOutput::FinishRun, true, false, Ending{-1, SIGTERM}},
+        {posix::AfterOutput::End, false, false, Ending{-1, SIGTERM}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string other = folder / ".other.txt.saving-1";
+        const Ending ending = InChild([&] {
+            posix::RemoveTemporariesOnSignals(c.after);
+            posix::OutputPlaced();
+            std::optional<TemporaryRegistration> writing;
+            if (c.another) {
+                WriteFile(other, "half");
+                writing.emplace(other);
+            }
+            ::raise(SIGTERM);
+            ::raise(SIGTERM); // a second one is held as well
+            if (c.starts) {
+                posix::EndIfInterrupted();
+            }
+            return 0;
+        });
+        EXPECT_EQ(ending.status, c.expected.status) << &c - cases;
+        EXPECT_EQ(ending.signal, c.expected.signal) << &c - cases;
+        EXPECT_FALSE(fs::exists(other)) << &c - cases;
+    }
+}
+
 // Between making a file and registering it (or renaming it and forgetting it) no signal is
 // handled: it waits until the signals are let through.
 TEST(TemporaryFiles, SignalWhileHeldIsHandledWhenLetThrough) {
