@@ -11,6 +11,7 @@ light=(
     libproj-dev proj-data                     # projection
     libgdal-dev                               # GIS data
     libsqlite3-dev                            # SQLite under PROJ and GeoPackages, set up once
+    libpq-dev                                 # PostgreSQL connection strings read (and masked) as libpq reads them
     zlib1g-dev                                # deflate, for .xlsx workbooks and their read-back
 )
 # The three packages: the desktop host and the plug-in, the man page, the packaging tools.

@@ -7,7 +7,6 @@
 #include "platform/gdal/ShapeDamage.h"
 #include "platform/geometry/SqliteMemoryCount.h"
 
-#include <filesystem>
 #include <gdal_priv.h>
 #include <mutex>
 #include <set>
@@ -53,24 +52,6 @@ DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
     auto* dataset = GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                       nullptr, ReadOnlyOptions(path, kind));
     return dataset != nullptr ? Adopt(dataset) : nullptr;
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    return EQUALN(text.c_str(), prefix, static_cast<int>(strlen(prefix)));
-}
-
-// The value of `dbname=` in a libpq key=value connection string, or "".
-std::string DatabaseNameOf(const std::string& connection) {
-    char** words =
-        CSLTokenizeString2(connection.c_str() + 3, " ", CSLT_HONOURSTRINGS | CSLT_STRIPLEADSPACES);
-    std::string name;
-    for (char** word = words; word != nullptr && *word != nullptr; ++word) {
-        if (StartsWithNoCase(*word, "dbname=")) {
-            name = *word + 7;
-        }
-    }
-    CSLDestroy(words);
-    return name;
 }
 
 // GDAL opens a shapefile whose .dbf it cannot read (a header cut short or damaged) as one
@@ -154,23 +135,6 @@ DatasetPtr OpenVectorDataset(const std::string& path) {
     }
     Raise(errors::kDatasetOpenError, kGdalSource,
           "Cannot open dataset '" + MaskSecrets(path) + "': " + errors.Message());
-}
-
-std::string DatasetName(const std::string& path) {
-    if (StartsWithNoCase(path, "PG:")) {
-        const std::string name = DatabaseNameOf(path);
-        return name.empty() ? MaskSecrets(path) : name;
-    }
-    // A URL's query string and fragment are no part of its file's name.
-    std::string location = path;
-    if (location.find("://") != std::string::npos) {
-        location = location.substr(0, location.find_first_of("?#"));
-    }
-    std::filesystem::path p(location);
-    if (!p.has_filename()) {
-        p = p.parent_path(); // a folder given with a trailing separator
-    }
-    return MaskSecrets(p.stem().string());
 }
 
 } // namespace tarnwick::gdal

@@ -19,8 +19,10 @@ DatasetPtr OpenDataset(const std::string& path);
 // Opens the dataset read-only as vector data; the same error as above.
 DatasetPtr OpenVectorDataset(const std::string& path);
 
-// The name a dataset is shown by: its file or folder name without extension; a database
-// connection's database name; never a secret.
+// The name a dataset is shown by, as the group of its layers: a file's or folder's name without
+// extension; a database connection's database (else its service, else its host) and the layers
+// it narrows to (`gis tables=a,b`); a web service's host and path and the feature types asked
+// for. Never a secret.
 std::string DatasetName(const std::string& path);
 
 } // namespace tarnwick::gdal

@@ -410,5 +410,125 @@ TEST_F(Postgis, WrongPasswordIsRefusedWithoutShowingIt) {
     EXPECT_EQ(run.err.find("not it"), std::string::npos) << run.err;
 }
 
+// The group of a connection's layers is named after its database, else its service, else its
+// host, and the layers the connection narrows to; never after the whole connection string.
+TEST_F(Postgis, GroupIsNamedAfterTheDatabaseServiceOrHostAndLayerSet) {
+    const std::string port = std::to_string(Db().Port());
+    WriteFile(Path("services.conf"),
+              "[gisdb]\nhost=127.0.0.1\nport=" + port +
+                  "\ndbname=gis\nuser=analyst\npassword=" + PostgisServer::kPassword + "\n");
+    struct Case {
+        std::string source;
+        std::string prefix; // the environment the tool runs in
+        std::string group;
+    };
+    const std::vector<Case> cases = {
+        {"PG:service=gisdb", "env PGSERVICEFILE=" + Quote(Path("services.conf")), "gisdb"},
+        {"PG:service = 'gisdb' tables=parcels,survey.parcels",
+         "env PGSERVICEFILE=" + Quote(Path("services.conf")),
+         "gisdb tables=parcels,survey.parcels"},
+        {"PG:host=127.0.0.1 port=" + port + " user=analyst password=" + PostgisServer::kPassword,
+         "env PGDATABASE=gis", "127.0.0.1"},
+        {Db().Connection("schemas=public"), "", "gis schemas=public"},
+        {"postgresql://analyst@127.0.0.1:" + port + "/gis?password=" + PostgisServer::kPassword, "",
+         "gis"}};
+    for (const Case& c : cases) {
+        const Outcome list = Run({c.source, "--list"}, c.prefix);
+        EXPECT_TRUE(EndedWith(list, {0})) << c.source;
+        EXPECT_NE(list.out.find("parcels  (group " + c.group + ")  Polygon  7 features"),
+                  std::string::npos)
+            << c.source << "\n"
+            << list.out;
+        EXPECT_EQ(list.out.find(PostgisServer::kPassword), std::string::npos) << list.out;
+    }
+}
+
+// Every form in which libpq takes a password, and the URL forms beside them, given to the tool:
+// where the server lets the role in, --list lists the database and shows no part of the secret;
+// where the database does not exist, the message says so and names the source with the secret
+// masked as shown.
+struct SecretForm {
+    const char* name;
+    // {port} and {db} are filled in; the password, in the form the case writes it, is part of it
+    const char* source;
+    const char* shown; // in the message, where the database does not exist
+};
+
+void PrintTo(const SecretForm& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PostgisSecretForms : public Postgis, public ::testing::WithParamInterface<SecretForm> {
+public:
+    static void SetUpTestSuite() {
+        if (gServer->server) {
+            // Blanks, quotes, '?', '&' and '%': each needs its own spelling in each form.
+            gServer->server->Sql("CREATE ROLE masked LOGIN PASSWORD 'Q7 zx''v?w&9%';"
+                                 "GRANT SELECT ON ALL TABLES IN SCHEMA public TO masked;"
+                                 "GRANT USAGE ON SCHEMA survey TO masked;"
+                                 "GRANT SELECT ON ALL TABLES IN SCHEMA survey TO masked");
+        }
+    }
+    static void TearDownTestSuite() {
+        if (gServer->server) {
+            gServer->server->Sql("DROP OWNED BY masked; DROP ROLE masked");
+        }
+    }
+    std::string Source(const std::string& database) {
+        std::string source = GetParam().source;
+        for (const auto& [placeholder, value] :
+             {std::pair<std::string, std::string>{"{port}", std::to_string(Db().Port())},
+              {"{db}", database}}) {
+            for (size_t at = source.find(placeholder); at != std::string::npos;
+                 at = source.find(placeholder)) {
+                source.replace(at, placeholder.size(), value);
+            }
+        }
+        return source;
+    }
+    static void ExpectNoPartOfTheSecret(const Outcome& run) {
+        for (const char* part : {"Q7", "zx", "v?w", "9%", "Q7%20zx", "v%3Fw"}) {
+            EXPECT_EQ(run.out.find(part), std::string::npos) << part << " in " << run.out;
+            EXPECT_EQ(run.err.find(part), std::string::npos) << part << " in " << run.err;
+        }
+    }
+};
+
+TEST_P(PostgisSecretForms, ListsAndFailsWithoutShowingTheSecret) {
+    const Outcome list = Run({Source("gis"), "--list"});
+    EXPECT_TRUE(EndedWith(list, {0})) << Source("gis");
+    EXPECT_NE(list.out.find("parcels  (group gis)  Polygon  7 features"), std::string::npos)
+        << list.out;
+    ExpectNoPartOfTheSecret(list);
+
+    const Outcome missing = Run({Source("nosuch"), "--list"});
+    EXPECT_TRUE(EndedWith(missing, {2}));
+    EXPECT_NE(missing.err.find("database \"nosuch\" does not exist"), std::string::npos)
+        << "libpq did not read the password so: " << missing.err;
+    EXPECT_NE(missing.err.find(GetParam().shown), std::string::npos) << missing.err;
+    ExpectNoPartOfTheSecret(missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PostgisSecretForms,
+    ::testing::Values(
+        SecretForm{
+            "Quoted",
+            R"(PG:host=127.0.0.1 port={port} dbname={db} user=masked password='Q7 zx\'v?w&9%')",
+            "user=masked password='***''"},
+        SecretForm{
+            "BlanksAroundEquals",
+            R"(PG:host=127.0.0.1 port={port} password = 'Q7 zx\'v?w&9%' dbname={db} user=masked)",
+            "password = '***' dbname=nosuch user=masked'"},
+        SecretForm{
+            "Escaped",
+            R"(PG:host=127.0.0.1 port={port} dbname={db} user=masked password=Q7\ zx'v?w&9%)",
+            "user=masked password=***':"},
+        SecretForm{"UriUserInfo", "postgresql://masked:Q7%20zx'v%3Fw%269%25@127.0.0.1:{port}/{db}",
+                   "'postgresql://masked:***@127.0.0.1:"},
+        SecretForm{"UriQueryKeyEscaped",
+                   "PG:postgresql://masked@127.0.0.1:{port}/{db}?passw%6Frd=Q7%20zx'v%3Fw%269%25",
+                   "/nosuch?passw%6Frd=***':"}));
+
 } // namespace
 } // namespace tarnwick::reliability
