@@ -45,6 +45,7 @@ tests=(
     libxlsxwriter-dev                         # the workbook benchmark's floor
     time                                      # /usr/bin/time: wall, CPU and peak memory in bench/export.sh
     postgresql-15-postgis-3                   # a PostGIS server the source tests start of their own
+    strace                                    # the bytes an export reads from its source, in the tests
 )
 
 packages=("${light[@]}")

@@ -1,5 +1,6 @@
 #include "hosts/cli/CliOptions.h"
 
+#include "hosts/options/GdalArguments.h"
 #include "hosts/options/OptionScanner.h"
 #include "platform/posix/AvailableCores.h"
 
@@ -10,7 +11,9 @@
 
 namespace tarnwick::cli {
 
-const char* const kUsage =
+namespace {
+
+const char* const kUsageTemplate =
     "Usage: tarnwick2xl DATASET... --list\n"
     "  or:  tarnwick2xl DATASET... --layer NAME -o OUTPUT [options]\n"
     "\n"
@@ -56,6 +59,7 @@ const char* const kUsage =
     "  -q, --quiet             no progress display\n"
     "  --threads N             read, project and format on N threads (default: the cores\n"
     "                          available, at most 8); 1 runs on one thread\n"
+    "%GDAL%"
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
     "  --list-srs              list the references --srs takes by code, a code and a name a\n"
     "                          line (geographic, projected or compound, not superseded)\n"
@@ -68,6 +72,16 @@ const char* const kUsage =
     "Exit status: 0 the file was written (warnings on standard error); 1 the export failed or\n"
     "was refused; 2 wrong usage, a dataset that cannot be opened, no such layer or field, a\n"
     "filter or a reference that is refused.\n";
+
+std::string Usage() {
+    std::string usage = kUsageTemplate;
+    usage.replace(usage.find("%GDAL%"), 6, hostopts::kGdalArgumentsUsage);
+    return usage;
+}
+
+} // namespace
+
+const std::string kUsage = Usage();
 
 namespace {
 
@@ -149,9 +163,16 @@ UsageError RefusedValue(const std::string& given, const std::string& takes,
 
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     CliOptions options;
+    std::vector<hostopts::OptionSpec> specs(std::begin(kOptions), std::end(kOptions));
+    specs.insert(specs.end(), hostopts::GdalOptionSpecs().begin(),
+                 hostopts::GdalOptionSpecs().end());
     std::vector<hostopts::ScannedArgument> scanned;
+    hostopts::GdalArguments gdalArguments;
     try {
-        scanned = hostopts::ScanArguments(kOptions, arguments);
+        scanned = hostopts::ScanArguments(specs, arguments);
+        for (const auto& argument : scanned) {
+            hostopts::TakeGdalArgument(argument, gdalArguments);
+        }
     } catch (const hostopts::OptionError& error) {
         throw UsageError(error.what());
     }
@@ -265,6 +286,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.vertexIndex && !options.vertices) {
         throw UsageError("--vertex-index goes with --vertices");
     }
+    try {
+        options.source = hostopts::CheckedSourceOptions(gdalArguments, options.datasets.size());
+    } catch (const hostopts::OptionError& error) {
+        throw UsageError(error.what());
+    }
+    options.config = std::move(gdalArguments.config);
     return options;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The command line of the command-line host: what to open, what to export and how.
 
+#include "platform/gdal/GdalConfigOptions.h"
+#include "platform/gdal/GdalSourceOptions.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +49,10 @@ struct CliOptions {
     bool quiet = false;
     // None: the cores available, at most kDefaultThreadLimit.
     std::optional<int> threads;
+    // GDAL's open options, statement, spatial filter and geometry column, as OpenDatasets takes
+    // them; its configuration options, set before anything is opened.
+    gdal::GdalSourceOptions source;
+    std::vector<gdal::ConfigOption> config;
 };
 
 // A command line that does not make sense; the host prints it with the usage and exits 2.
@@ -68,6 +75,6 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments);
 // The output the file's extension asks for: .xls and .xlsx a workbook, .xml XML, else text.
 OutputFormat FormatFromExtension(const std::string& path);
 
-extern const char* const kUsage;
+extern const std::string kUsage;
 
 } // namespace tarnwick::cli

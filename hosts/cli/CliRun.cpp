@@ -17,7 +17,9 @@
 #include "platform/SecretMask.h"
 #include "platform/console/ConsolePlatform.h"
 #include "platform/console/TerminalStream.h"
+#include "platform/gdal/CoordinateColumns.h"
 #include "platform/gdal/GdalApplication.h"
+#include "platform/gdal/GdalConfigOptions.h"
 #include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalMapDocument.h"
 #include "platform/gdal/ProtectedDatasets.h"
@@ -90,6 +92,24 @@ void RefuseUnfitReference(const CliOptions& options, IMap& map) {
     }
 }
 
+// For a table without shapes whose columns look like coordinates, what would make them points.
+std::string CoordinateColumnsHint(const MapLayer& entry) {
+    auto* layer = dynamic_cast<gdal::GdalFeatureLayer*>(entry.featureLayer.get());
+    const std::string options = layer != nullptr ? gdal::CoordinateColumnsOptions(*layer) : "";
+    return options.empty()
+               ? ""
+               : "; the columns of '" + entry.layer->Name() +
+                     "' look like coordinates: " + options + " would read them as points";
+}
+
+std::string CoordinateColumnsHint(IMap& map) {
+    std::string hints;
+    for (const MapLayer& entry : WalkLayers(map)) {
+        hints += CoordinateColumnsHint(entry);
+    }
+    return hints;
+}
+
 // The layers to export, in the order given, or the map's for --all-layers.
 std::vector<MapLayer> ChooseLayers(IMap& map, const CliOptions& options) {
     const auto layers = WalkLayers(map);
@@ -125,7 +145,8 @@ std::vector<MapLayer> ChooseLayers(IMap& map, const CliOptions& options) {
             if (entry.layer->Name() == name) {
                 throw HostError(kExitUsage, "the layer '" + name +
                                                 "' cannot be exported: it holds no points, lines "
-                                                "or polygons");
+                                                "or polygons" +
+                                                CoordinateColumnsHint(entry));
             }
         }
         throw HostError(kExitUsage, "no layer named '" + name + "'; the exportable layers are " +
@@ -156,8 +177,8 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
                                     layer.Name() + "'; its fields are " + Choices(list.items));
 }
 
-// Counting the matches runs the filter once, so that a bad one is refused here, before the
-// output is touched, and not by the export's error route.
+// The filter is run once, so that a bad one is refused here, before the output is touched, and
+// not by the export's error route.
 void SelectWhere(const CliOptions& options, IFeatureLayer& layer) {
     if (options.where.empty()) {
         return;
@@ -167,7 +188,8 @@ void SelectWhere(const CliOptions& options, IFeatureLayer& layer) {
         throw HostError(kExitUsage, "--where is not available for this layer");
     }
     try {
-        gdalLayer->SetSelectionWhere(options.where);
+        // Run once to refuse a bad filter now; counted only where that reads nothing more.
+        gdalLayer->SetSelectionWhere(options.where, gdal::GdalFeatureLayer::Counting::WhereKnown);
     } catch (const Error& error) {
         const std::string where = ExportsSeveralLayers(options) ? " on '" + layer.Name() + "'" : "";
         throw HostError(kExitUsage, "--where '" + options.where + "' is refused" + where + ": " +
@@ -407,9 +429,11 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         return kExitDone;
     }
     try {
+        // Before anything is opened: some are read once, when GDAL's drivers are registered.
+        gdal::SetConfigOptions(options.config);
         std::shared_ptr<gdal::GdalMapDocument> document;
         try {
-            document = gdal::OpenDatasets(options.datasets, options.srs);
+            document = gdal::OpenDatasets(options.datasets, options.srs, options.source);
         } catch (const Error& error) {
             throw HostError(kExitUsage, error.Description());
         }
@@ -482,7 +506,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             throw HostError(kExitUsage,
                             "the map holds no layer of points, lines or polygons: " +
                                 ShownDatasets(options.datasets) +
-                                (options.datasets.size() == 1 ? " has none" : " have none"));
+                                (options.datasets.size() == 1 ? " has none" : " have none") +
+                                CoordinateColumnsHint(*document->FocusMap()));
         }
         command->OnClick();
         FrmExportDialog& dialog = ExportDialogInstance();

@@ -3,6 +3,7 @@
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IGeometry.h"
+#include "platform/gdal/GdalFeatureClass.h"
 #include "platform/gdal/GdalFields.h"
 
 namespace tarnwick::cli {
@@ -118,7 +119,10 @@ void PrintMap(IMap& map, std::ostream& out) {
             continue;
         }
         line += std::string("  ") + KindName(KindOfShapeType(featureClass->ShapeType()));
-        const int64_t count = featureClass->FeatureCount(nullptr);
+        // A listing reads what it must to count, as GDAL's tools do; an export does not.
+        auto* gdalClass = dynamic_cast<gdal::GdalFeatureClass*>(featureClass.get());
+        const int64_t count =
+            gdalClass != nullptr ? gdalClass->CountWhere("") : featureClass->FeatureCount(nullptr);
         if (count >= 0) {
             line += "  " + std::to_string(count) + (count == 1 ? " feature" : " features");
         }

@@ -111,12 +111,12 @@ std::vector<ScannedArgument> ScanArguments(std::span<const OptionSpec> options,
         const std::string& argument = arguments[i];
         if (argument == "--") {
             for (++i; i < arguments.size(); ++i) {
-                scanned.push_back({{}, arguments[i], {}});
+                scanned.push_back({{}, arguments[i], {}, {}});
             }
             break;
         }
         if (argument.size() < 2 || argument[0] != '-') {
-            scanned.push_back({{}, argument, {}});
+            scanned.push_back({{}, argument, {}, {}});
             continue;
         }
         if (argument.starts_with("--")) {
@@ -131,11 +131,21 @@ std::vector<ScannedArgument> ScanArguments(std::span<const OptionSpec> options,
             if (!option->takesValue && equals != std::string::npos) {
                 throw OptionError(given + " takes no value");
             }
-            scanned.push_back({option->name,
-                               !option->takesValue           ? std::string()
-                               : equals != std::string::npos ? argument.substr(equals + 1)
-                                                             : next(i, given),
-                               given});
+            std::vector<std::string> values;
+            if (option->takesValue && equals != std::string::npos) {
+                values.push_back(argument.substr(equals + 1));
+            } else if (option->takesValue) {
+                if (option->valueCount > 1 &&
+                    i + static_cast<size_t>(option->valueCount) >= arguments.size()) {
+                    throw OptionError(given + " needs " + std::to_string(option->valueCount) +
+                                      " values");
+                }
+                for (int k = 0; k < option->valueCount; ++k) {
+                    values.push_back(next(i, given));
+                }
+            }
+            scanned.push_back(
+                {option->name, values.empty() ? std::string() : values.front(), given, values});
             continue;
         }
         // One or more letters after a single dash; a letter that takes a value takes the rest of
@@ -149,12 +159,12 @@ std::vector<ScannedArgument> ScanArguments(std::span<const OptionSpec> options,
                 throw OptionError(UnknownOption(at == 1 ? argument : given, options));
             }
             if (!option->takesValue) {
-                scanned.push_back({option->name, {}, given});
+                scanned.push_back({option->name, {}, given, {}});
                 continue;
             }
-            scanned.push_back({option->name,
-                               at + 1 < argument.size() ? argument.substr(at + 1) : next(i, given),
-                               given});
+            const std::string value =
+                at + 1 < argument.size() ? argument.substr(at + 1) : next(i, given);
+            scanned.push_back({option->name, value, given, {value}});
             break;
         }
     }

@@ -15,15 +15,20 @@ struct OptionSpec {
     std::string_view name; // the long name without its dashes: "output"
     char letter = 0;       // the short form, or 0: 'o'
     bool takesValue = false;
+    // The arguments a long option written apart from its values takes ("--spat 1 2 3 4"); after
+    // '=' it takes the one value written there.
+    int valueCount = 1;
 };
 
 // One option with its value, or one operand (name empty, the argument in value), in the order
 // the command line gives them.
 struct ScannedArgument {
     std::string_view name;
-    std::string value;
+    std::string value; // the first of its values
     // The option as written, for messages: "--output" or "-o".
     std::string given;
+    // Every value, for an option that takes several; the one value, for the others.
+    std::vector<std::string> values;
 
     bool IsOperand() const { return name.empty(); }
 };

@@ -38,7 +38,8 @@ const char* const* ReadOnlyOptions(const std::string& path, unsigned int kind) {
 }
 
 // None when GDAL cannot open it so; GDAL says why to the collector in scope.
-DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
+DatasetPtr TryOpen(const std::string& path, unsigned int kind,
+                   const std::vector<std::string>& openOptions = {}) {
     static std::once_flag registered;
     std::call_once(registered, [] {
         geometry::StopSqliteMemoryCount();
@@ -49,8 +50,14 @@ DatasetPtr TryOpen(const std::string& path, unsigned int kind) {
         }
         GDALAllRegister();
     });
+    // The options that keep the driver from writing beside the dataset come first: GDAL takes
+    // the first of a name, so no open option given can undo them.
+    CPLStringList options(CSLDuplicate(const_cast<char**>(ReadOnlyOptions(path, kind))));
+    for (const std::string& option : openOptions) {
+        options.AddString(option.c_str());
+    }
     auto* dataset = GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                                      nullptr, ReadOnlyOptions(path, kind));
+                                      nullptr, options.List());
     return dataset != nullptr ? Adopt(dataset) : nullptr;
 }
 
@@ -97,12 +104,12 @@ void RefuseBrokenXml(const std::string& path, const GdalErrorCollector& opening)
 
 } // namespace
 
-DatasetPtr OpenDataset(const std::string& path) {
+DatasetPtr OpenDataset(const std::string& path, const std::vector<std::string>& openOptions) {
     DatasetPtr vector;
     std::string reason;
     {
         GdalErrorCollector errors(GdalErrorCollector::Debug::Caught);
-        vector = TryOpen(path, GDAL_OF_VECTOR);
+        vector = TryOpen(path, GDAL_OF_VECTOR, openOptions);
         reason = errors.Message();
         if (vector) {
             RefuseBrokenXml(path, errors);
@@ -126,9 +133,9 @@ DatasetPtr OpenDataset(const std::string& path) {
           "Cannot open dataset '" + MaskSecrets(path) + "': " + reason);
 }
 
-DatasetPtr OpenVectorDataset(const std::string& path) {
+DatasetPtr OpenVectorDataset(const std::string& path, const std::vector<std::string>& openOptions) {
     GdalErrorCollector errors(GdalErrorCollector::Debug::Caught);
-    if (DatasetPtr dataset = TryOpen(path, GDAL_OF_VECTOR)) {
+    if (DatasetPtr dataset = TryOpen(path, GDAL_OF_VECTOR, openOptions)) {
         RefuseBrokenXml(path, errors);
         NoteShapeDamageAtOpen(*dataset, errors);
         return dataset;

@@ -1,6 +1,7 @@
 #include "platform/gdal/GdalErrorCollector.h"
 
 #include "platform/SecretMask.h"
+#include "platform/gdal/GdalConfigOptions.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -112,7 +113,7 @@ std::string GdalErrorCollector::Message() const {
     // GDAL's messages may quote the source they failed on.
     for (const std::string* said : {&failures_, &damage_, &warnings_}) {
         if (!said->empty()) {
-            return MaskSecrets(*said);
+            return MaskConfiguredSecrets(MaskSecrets(*said));
         }
     }
     return "unknown error";

@@ -91,12 +91,12 @@ void GdalFeature::ValueInto(int32_t index, FieldValue& out) {
 }
 
 std::shared_ptr<IGeometry> GdalFeature::Shape() {
-    return ShapeFromOgr(feature_->GetGeometryRef(), info_->shapeType, info_->spatialReference,
-                        [this] { return Describe(); });
+    return ShapeFromOgr(feature_->GetGeomFieldRef(info_->geometryField), info_->shapeType,
+                        info_->spatialReference, [this] { return Describe(); });
 }
 
 bool GdalFeature::ShapeInto(std::shared_ptr<IGeometry>& slot) {
-    return ShapeFromOgrInto(slot, feature_->GetGeometryRef(), info_->shapeType,
+    return ShapeFromOgrInto(slot, feature_->GetGeomFieldRef(info_->geometryField), info_->shapeType,
                             info_->spatialReference, [this] { return Describe(); });
 }
 

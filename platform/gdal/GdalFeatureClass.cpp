@@ -19,6 +19,7 @@ std::string WhereOf(const IQueryFilter* filter) {
 }
 
 int32_t FirstShapeType(GdalLayerReaders& readers, const GdalLayerInfo& info) {
+    const int field = info.geometryField;
     GdalLayerReaders::Lease lease = readers.Acquire("");
     OGRLayer& layer = lease.Layer();
     for (;;) {
@@ -32,7 +33,7 @@ int32_t FirstShapeType(GdalLayerReaders& readers, const GdalLayerInfo& info) {
         if (!feature) {
             return geometry_type::kNull;
         }
-        const OGRGeometry* geometry = feature->GetGeometryRef();
+        const OGRGeometry* geometry = feature->GetGeomFieldRef(field);
         if (geometry != nullptr && !geometry->IsEmpty()) {
             return ShapeTypeOf(geometry->getGeometryType());
         }
@@ -79,33 +80,58 @@ int GeometryTextField(GDALDataset& dataset, OGRLayer& layer) {
 
 } // namespace
 
-std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
-                                                         const std::string& path, int layerIndex,
+std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(LayerOnDataset opened,
+                                                         GdalLayerSource source,
                                                          std::shared_ptr<ISpatialReference> sr) {
-    OGRLayer& layer = *dataset->GetLayer(layerIndex);
+    OGRLayer& layer = *opened.layer;
+    GDALDataset& dataset = *opened.dataset;
+    OGRFeatureDefn& definition = *layer.GetLayerDefn();
     auto info = std::make_shared<GdalLayerInfo>();
-    info->datasetPath = path;
-    info->datasetShown = MaskSecrets(path);
-    info->layerName = layer.GetName();
-    info->layerIndex = layerIndex;
+    info->datasetPath = source.path;
+    info->datasetShown = MaskSecrets(source.path);
+    info->driver = dataset.GetDriverName() != nullptr ? dataset.GetDriverName() : "";
+    info->ogrName = layer.GetName();
+    info->layerName = source.name.empty() ? info->ogrName : source.name;
+    info->layerIndex = source.layerIndex;
+    info->openOptions = std::move(source.openOptions);
+    info->sql = std::move(source.sql);
+    info->dialect = std::move(source.dialect);
+    info->geometryField = source.geometryField;
+    info->spatialFilter = std::move(source.spatialFilter);
     info->spatialReference = std::move(sr);
-    info->countsAreStable = CountsAreStable(*dataset);
-    info->geometryTextField = GeometryTextField(*dataset, layer);
+    info->countsAreStable = CountsAreStable(dataset);
+    info->geometryTextField = GeometryTextField(dataset, layer);
+    const OGRwkbGeometryType geometryType =
+        info->geometryField < definition.GetGeomFieldCount()
+            ? definition.GetGeomFieldDefn(info->geometryField)->GetType()
+            : wkbNone;
     {
         GdalErrorCollector errors;
-        info->fields = std::make_shared<GdalFields>(*layer.GetLayerDefn(), layer.GetFIDColumn());
-        info->shapeType = ShapeTypeOf(layer.GetGeomType());
+        info->fields = std::make_shared<GdalFields>(definition, layer.GetFIDColumn());
+        info->shapeType = ShapeTypeOf(geometryType);
     }
-    const char* driver = dataset->GetDriverName();
-    const bool readsIdRanges = driver != nullptr && std::string(driver) == "GPKG" &&
+    // A statement's result or a filtered read is one walk: its ranges would not keep its order.
+    const bool whole = info->sql.empty() && !info->spatialFilter;
+    const char* driver = dataset.GetDriverName();
+    const bool readsIdRanges = whole && driver != nullptr && std::string(driver) == "GPKG" &&
                                !std::string(layer.GetFIDColumn()).empty();
-    const bool readsBlockRanges = driver != nullptr && std::string(driver) == "PostgreSQL";
-    auto readers = std::make_shared<GdalLayerReaders>(info, std::move(dataset));
-    if (wkbFlatten(layer.GetGeomType()) == wkbUnknown) {
+    const bool readsBlockRanges = whole && driver != nullptr && std::string(driver) == "PostgreSQL";
+    auto readers = std::make_shared<GdalLayerReaders>(info, std::move(opened));
+    if (wkbFlatten(geometryType) == wkbUnknown) {
         info->shapeType = FirstShapeType(*readers, *info);
     }
     return std::make_shared<GdalFeatureClass>(std::move(info), std::move(readers), readsIdRanges,
                                               readsBlockRanges);
+}
+
+std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(DatasetPtr dataset,
+                                                         const std::string& path, int layerIndex,
+                                                         std::shared_ptr<ISpatialReference> sr) {
+    OGRLayer* layer = dataset->GetLayer(layerIndex);
+    GdalLayerSource source;
+    source.path = path;
+    source.layerIndex = layerIndex;
+    return Open(LayerOnDataset{std::move(dataset), layer}, std::move(source), std::move(sr));
 }
 
 std::shared_ptr<IFeatureCursor> GdalFeatureClass::Search(const IQueryFilter* filter,
@@ -114,7 +140,7 @@ std::shared_ptr<IFeatureCursor> GdalFeatureClass::Search(const IQueryFilter* fil
 }
 
 int64_t GdalFeatureClass::FeatureCount(const IQueryFilter* filter) {
-    return CountWhere(WhereOf(filter));
+    return KnownCountWhere(WhereOf(filter));
 }
 
 std::shared_ptr<GdalFeatureCursor> GdalFeatureClass::SearchWhere(const std::string& where) {
@@ -130,6 +156,34 @@ int64_t GdalFeatureClass::CountWhere(const std::string& where) {
               "Cannot count the features of " + info_->Describe() + ": " + errors.Message());
     }
     return count;
+}
+
+int64_t GdalFeatureClass::KnownCountWhere(const std::string& where) {
+    GdalLayerReaders::Lease lease = readers_->Acquire(where);
+    GdalErrorCollector errors;
+    if (!lease.Layer().TestCapability(OLCFastFeatureCount)) {
+        return -1;
+    }
+    const GIntBig count = lease.Layer().GetFeatureCount(TRUE);
+    return count < 0 || errors.Failed() ? -1 : count;
+}
+
+void GdalFeatureClass::CheckWhere(const std::string& where) {
+    std::string reason;
+    {
+        GdalLayerReaders::Lease lease = readers_->Acquire(where);
+        GdalErrorCollector errors;
+        OgrFeaturePtr first(lease.Layer().GetNextFeature());
+        if (!errors.Failed()) {
+            return;
+        }
+        reason = errors.Message();
+    }
+    // Some drivers give the reason only when they count (a GeoPackage's "no such column"):
+    // on this path alone the count's words are worth a second run of the filter.
+    CountWhere(where);
+    Raise(errors::kMapDataError, kGdalSource,
+          "The filter '" + where + "' is not valid for " + info_->Describe() + ": " + reason);
 }
 
 int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
@@ -185,17 +239,18 @@ int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {
 int64_t GdalFeatureClass::BlockRangeCount(int64_t featuresPerRange) {
     // A connection of its own, whose transaction holds the snapshot: the shared handles must
     // not be left inside it.
-    DatasetPtr exporting;
+    LayerOnDataset exporting;
     try {
-        exporting = OpenVectorDataset(info_->datasetPath);
+        GdalErrorCollector errors;
+        exporting = AttachLayer(OpenVectorDataset(info_->datasetPath, info_->openOptions), *info_);
     } catch (const Error&) {
         return 0; // a walk on the handle already open may still read it
     }
-    OGRLayer* layer = exporting->GetLayer(info_->layerIndex);
-    if (layer == nullptr || info_->layerName != layer->GetName()) {
+    if (exporting.layer == nullptr) {
         return 0;
     }
-    std::optional<PostgresBlocks> blocks = ExportSnapshot(*exporting, *layer, featuresPerRange);
+    std::optional<PostgresBlocks> blocks =
+        ExportSnapshot(*exporting.dataset, *exporting.layer, featuresPerRange);
     if (!blocks) {
         return 0;
     }

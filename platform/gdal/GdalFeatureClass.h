@@ -14,14 +14,30 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tarnwick::gdal {
 
+// Where a layer comes from and how it is read, known before it is.
+struct GdalLayerSource {
+    std::string path; // as GDAL opens it
+    std::vector<std::string> openOptions;
+    int layerIndex = 0;
+    std::string sql; // with `dialect`, the statement whose result the layer is
+    std::string dialect;
+    int geometryField = 0;
+    std::string name; // as the map shows it; "" for OGR's
+    std::shared_ptr<const OGRGeometry> spatialFilter;
+};
+
 class GdalFeatureClass final : public IFeatureClass, public IFeatureRanges {
 public:
-    // The layer of that index in the open dataset. A layer of unknown geometry type takes the
-    // kind of its first feature with a non-empty geometry, or none; reading it may raise
-    // kMapDataError.
+    // The layer on the open dataset, as the source says it is read. A layer of unknown geometry
+    // type takes the kind of its first feature with a non-empty geometry, or none; reading it
+    // may raise kMapDataError.
+    static std::shared_ptr<GdalFeatureClass> Open(LayerOnDataset layer, GdalLayerSource source,
+                                                  std::shared_ptr<ISpatialReference> sr);
+    // The layer of that index in the open dataset, its first geometry column, all its features.
     static std::shared_ptr<GdalFeatureClass> Open(DatasetPtr dataset, const std::string& path,
                                                   int layerIndex,
                                                   std::shared_ptr<ISpatialReference> sr);
@@ -37,11 +53,20 @@ public:
     // The filter's where clause is an OGR attribute filter; recycling is ignored. Each cursor
     // reads on its own handle, so cursors and counts may be interleaved.
     std::shared_ptr<IFeatureCursor> Search(const IQueryFilter* filter, bool recycling) override;
+    // Where OGR knows it without reading the features (a file's header, a database's count);
+    // -1 elsewhere, so that an export reads each source once.
     int64_t FeatureCount(const IQueryFilter* filter) override;
 
     std::shared_ptr<GdalFeatureCursor> SearchWhere(const std::string& where);
-    // Raises kMapDataError when OGR refuses the filter or cannot count.
+    // Counts the features that pass the filter, reading them where it must. Raises
+    // kMapDataError when OGR refuses the filter or cannot count.
     int64_t CountWhere(const std::string& where);
+    // The count where OGR knows it without reading, else -1. Raises kMapDataError when OGR
+    // refuses the filter.
+    int64_t KnownCountWhere(const std::string& where);
+    // Reads the first feature that passes the filter, so that a filter the source refuses only
+    // when it runs it is refused here. Raises kMapDataError with GDAL's reason.
+    void CheckWhere(const std::string& where);
 
     // Ranges of feature IDs where the driver reads an ID range as fast as a walk, in the order
     // a walk gives: GeoPackage tables, whose walk follows the row ID. Ranges of blocks of

@@ -23,11 +23,14 @@ public:
     // The selection as it is now; no selection is an empty set.
     std::shared_ptr<ISelectionSet> SelectionSet() override;
 
-    // Selects the features that pass the OGR attribute filter, and counts them; "" clears the
-    // selection. An invalid filter raises kMapDataError with GDAL's message naming the layer,
-    // and leaves the selection as it was.
-    void SetSelectionWhere(const std::string& where);
+    // Selects the features that pass the OGR attribute filter, and counts them (with
+    // Counting::WhereKnown, only where OGR knows the count without reading them, else the count
+    // is -1); "" clears the selection. An invalid filter raises kMapDataError with GDAL's message
+    // naming the layer, and leaves the selection as it was.
+    enum class Counting { Always, WhereKnown };
+    void SetSelectionWhere(const std::string& where, Counting counting = Counting::Always);
     const std::string& SelectionWhere() const { return selectionWhere_; }
+    const GdalLayerInfo& Info() const { return featureClass_->Info(); }
 
 private:
     std::shared_ptr<GdalFeatureClass> featureClass_;

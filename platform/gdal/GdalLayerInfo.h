@@ -8,14 +8,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+class OGRGeometry;
 
 namespace tarnwick::gdal {
 
 struct GdalLayerInfo {
-    std::string datasetPath;  // as GDAL opens it, secrets and all
-    std::string datasetShown; // as messages name it, its secrets masked
-    std::string layerName;
-    int layerIndex = 0; // in the dataset
+    std::string datasetPath;              // as GDAL opens it, secrets and all
+    std::string datasetShown;             // as messages name it, its secrets masked
+    std::string driver;                   // GDAL's short name of the dataset's driver
+    std::string layerName;                // as the map shows it
+    std::string ogrName;                  // as OGR names it
+    int layerIndex = 0;                   // in the dataset
+    std::vector<std::string> openOptions; // NAME=VALUE, as the dataset was opened
+    // The statement whose result the layer is, on its dialect ("" the driver's), or "".
+    std::string sql;
+    std::string dialect;
+    int geometryField = 0; // of OGR's layer, the one whose shapes the layer has
+    // In the layer's reference; none for all features.
+    std::shared_ptr<const OGRGeometry> spatialFilter;
     int32_t shapeType = 0;
     // None when the layer has no spatial reference; shared so that projections can compare it.
     std::shared_ptr<ISpatialReference> spatialReference;

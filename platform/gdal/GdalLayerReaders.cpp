@@ -9,6 +9,46 @@
 
 namespace tarnwick::gdal {
 
+LayerOnDataset AttachLayer(DatasetPtr dataset, const GdalLayerInfo& info) {
+    if (info.sql.empty()) {
+        OGRLayer* layer = dataset->GetLayer(info.layerIndex);
+        if (layer == nullptr || info.ogrName != layer->GetName()) {
+            return {};
+        }
+        return {std::move(dataset), layer};
+    }
+    OGRLayer* result = dataset->ExecuteSQL(info.sql.c_str(), nullptr,
+                                           info.dialect.empty() ? nullptr : info.dialect.c_str());
+    if (result == nullptr) {
+        return {};
+    }
+    // Whoever holds the dataset through this pointer holds the result set as well.
+    std::shared_ptr<OGRLayer> holder(result, [dataset](OGRLayer* layer) {
+        GdalErrorCollector releasing;
+        dataset->ReleaseResultSet(layer);
+    });
+    return {DatasetPtr(holder, dataset.get()), result};
+}
+
+void PrepareLayer(OGRLayer& layer, const GdalLayerInfo& info) {
+    GdalErrorCollector errors;
+    OGRFeatureDefn& definition = *layer.GetLayerDefn();
+    if (definition.GetGeomFieldCount() > 1) {
+        CPLStringList ignored;
+        for (int i = 0; i < definition.GetGeomFieldCount(); ++i) {
+            const char* name = definition.GetGeomFieldDefn(i)->GetNameRef();
+            if (i != info.geometryField) {
+                ignored.AddString(i == 0 && *name == '\0' ? "OGR_GEOMETRY" : name);
+            }
+        }
+        layer.SetIgnoredFields(const_cast<const char**>(ignored.List()));
+    }
+    if (info.spatialFilter) {
+        layer.SetSpatialFilter(info.geometryField,
+                               const_cast<OGRGeometry*>(info.spatialFilter.get()));
+    }
+}
+
 GdalLayerReaders::Lease::Lease(Lease&& other) noexcept
     : owner_(std::move(other.owner_)), dataset_(std::move(other.dataset_)), layer_(other.layer_),
       first_(other.first_) {
@@ -36,31 +76,38 @@ void GdalLayerReaders::Lease::Release() {
     layer_ = nullptr;
 }
 
-GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
+GdalLayerReaders::GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, LayerOnDataset first,
                                    std::function<void(GDALDataset&)> prepare,
                                    bool sharesWhenRefused)
     : info_(std::move(info)), prepare_(std::move(prepare)), sharesWhenRefused_(sharesWhenRefused) {
-    OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
-    idle_.push_back(Handle{std::move(dataset), layer, true});
+    PrepareLayer(*first.layer, *info_);
+    idle_.push_back(Handle{std::move(first.dataset), first.layer, true});
 }
 
 GdalLayerReaders::Handle GdalLayerReaders::OpenAnother() {
     DatasetPtr dataset;
     try {
-        dataset = OpenVectorDataset(info_->datasetPath);
+        dataset = OpenVectorDataset(info_->datasetPath, info_->openOptions);
     } catch (const Error& e) {
         Raise(errors::kMapDataError, kGdalSource,
               "Cannot read " + info_->Describe() + " again: " + e.Description());
     }
-    OGRLayer* layer = dataset->GetLayer(info_->layerIndex);
-    if (layer == nullptr || info_->layerName != layer->GetName()) {
-        Raise(errors::kMapDataError, kGdalSource,
-              "Cannot read " + info_->Describe() + " again: the dataset has changed");
+    GDALDataset& opened = *dataset;
+    LayerOnDataset attached;
+    {
+        GdalErrorCollector errors;
+        attached = AttachLayer(std::move(dataset), *info_);
+        if (attached.layer == nullptr) {
+            Raise(errors::kMapDataError, kGdalSource,
+                  "Cannot read " + info_->Describe() + " again: " +
+                      (info_->sql.empty() ? "the dataset has changed" : errors.Message()));
+        }
     }
+    PrepareLayer(*attached.layer, *info_);
     if (prepare_) {
-        prepare_(*dataset);
+        prepare_(opened);
     }
-    return Handle{std::move(dataset), layer};
+    return Handle{std::move(attached.dataset), attached.layer};
 }
 
 GdalLayerReaders::Handle GdalLayerReaders::OpenAnotherOrWait() {

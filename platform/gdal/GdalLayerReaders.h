@@ -18,6 +18,22 @@ class OGRLayer;
 
 namespace tarnwick::gdal {
 
+// An OGR layer on an open dataset. For the result of a statement, `dataset` holds the result set
+// too, released before the dataset closes, so that whatever holds it may read the layer.
+struct LayerOnDataset {
+    DatasetPtr dataset;
+    OGRLayer* layer = nullptr;
+};
+
+// The layer `info` reads from, on a dataset opened as its own was: its layer of that index, or
+// the result of its statement. None when the dataset no longer has that layer or the statement
+// fails; GDAL says why to the collector in scope.
+LayerOnDataset AttachLayer(DatasetPtr dataset, const GdalLayerInfo& info);
+
+// Sets what every handle of the layer reads with: the spatial filter, on its geometry column,
+// and no other geometry column read.
+void PrepareLayer(OGRLayer& layer, const GdalLayerInfo& info);
+
 class GdalLayerReaders : public std::enable_shared_from_this<GdalLayerReaders> {
 public:
     // Lends a handle until it is released or destroyed.
@@ -41,13 +57,13 @@ public:
         bool first_ = false;
     };
 
-    // The first handle is the layer of info's index in the dataset already open. Each dataset
+    // The first handle is the layer already open, prepared here. Each dataset
     // opened once more is first given to `prepare`, when there is one. Once a dataset cannot be
     // opened again, or `prepare` refuses it, readers that `sharesWhenRefused` wait for a handle
     // to come back rather than fail: a server that allows few connections still gives every
     // reader one in turn. Only for readers that never wait for one another while they hold a
     // handle.
-    GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr dataset,
+    GdalLayerReaders(std::shared_ptr<const GdalLayerInfo> info, LayerOnDataset first,
                      std::function<void(GDALDataset&)> prepare = {},
                      bool sharesWhenRefused = false);
 

@@ -9,8 +9,11 @@
 #include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalGroupLayer.h"
 #include "platform/gdal/GdalRasterLayer.h"
+#include "platform/gdal/GdalSpatialFilter.h"
 #include "platform/geometry/SpatialReference.h"
 
+#include <algorithm>
+#include <cpl_minixml.h>
 #include <gdal_priv.h>
 #include <map>
 #include <ogrsf_frmts.h>
@@ -70,10 +73,11 @@ private:
     std::map<std::string, std::shared_ptr<ISpatialReference>> known_;
 };
 
-std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths) {
+std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths,
+                                   const std::vector<std::string>& openOptions) {
     std::vector<OpenedDataset> opened;
     for (const std::string& path : paths) {
-        DatasetPtr dataset = OpenDataset(path);
+        DatasetPtr dataset = OpenDataset(path, openOptions);
         if (dataset->GetLayerCount() == 0 && dataset->GetRasterCount() == 0) {
             Raise(errors::kDatasetOpenError, kGdalSource,
                   "The dataset '" + MaskSecrets(path) + "' has no layers");
@@ -83,21 +87,200 @@ std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths) {
     return opened;
 }
 
+// The names of the open options a driver takes, from its metadata.
+std::vector<std::string> OpenOptionNames(GDALDriver* driver) {
+    std::vector<std::string> names;
+    const char* list =
+        driver != nullptr ? driver->GetMetadataItem(GDAL_DMD_OPENOPTIONLIST) : nullptr;
+    CPLXMLNode* root = list != nullptr ? CPLParseXMLString(list) : nullptr;
+    for (CPLXMLNode* node = root != nullptr ? root->psChild : nullptr; node != nullptr;
+         node = node->psNext) {
+        if (node->eType == CXT_Element && EQUAL(node->pszValue, "Option")) {
+            if (const char* name = CPLGetXMLValue(node, "name", nullptr)) {
+                names.emplace_back(name);
+            }
+        }
+    }
+    CPLDestroyXMLNode(root);
+    return names;
+}
+
+std::string OptionName(const std::string& option) {
+    return option.substr(0, option.find('='));
+}
+
+// An option meant for one dataset's driver is ignored by the others, as GDAL's tools ignore it;
+// one that no dataset's driver takes is a mistake, which would otherwise change nothing unseen.
+void RefuseUnknownOpenOptions(const std::vector<OpenedDataset>& opened,
+                              const std::vector<std::string>& openOptions) {
+    for (const std::string& option : openOptions) {
+        const std::string name = OptionName(option);
+        std::string known;
+        bool taken = false;
+        for (const OpenedDataset& entry : opened) {
+            GDALDriver* driver = entry.dataset->GetDriver();
+            const std::vector<std::string> names = OpenOptionNames(driver);
+            for (const std::string& candidate : names) {
+                taken = taken || EQUAL(candidate.c_str(), name.c_str());
+            }
+            std::string list;
+            for (const std::string& candidate : names) {
+                list += (list.empty() ? "" : ", ") + candidate;
+            }
+            known += std::string(known.empty() ? "" : "; ") + "the " +
+                     (driver != nullptr ? driver->GetDescription() : "unknown") + " driver of '" +
+                     entry.shown + "' takes " + (list.empty() ? std::string("none") : list);
+        }
+        if (!taken) {
+            Raise(errors::kDatasetOpenError, kGdalSource,
+                  "No dataset's driver takes the open option '" + MaskSecrets(name) +
+                      "': " + known);
+        }
+    }
+}
+
 std::shared_ptr<ISpatialReference> MapReference(const std::string& mapSrs) {
     return geometry::SpatialReference::FromUserInput(mapSrs, "The map's spatial reference");
+}
+
+// The feature layers one OGR layer offers: one for each geometry column (the first under the
+// layer's name, the others as "name(column)", as GDAL's PostgreSQL driver names them), or the
+// named column alone under the layer's name; a table without shapes is one layer.
+class LayerBuilder {
+public:
+    LayerBuilder(const GdalSourceOptions& options, std::shared_ptr<ISpatialReference>& mapReference)
+        : options_(options), mapReference_(mapReference) {}
+
+    void Add(const OpenedDataset& entry, LayerOnDataset opened, GdalLayerSource source,
+             std::vector<std::shared_ptr<ILayer>>& into) {
+        OGRLayer& layer = *opened.layer;
+        OGRFeatureDefn& definition = *layer.GetLayerDefn();
+        const std::string name = layer.GetName();
+        std::vector<int> columns;
+        if (!options_.geometryField.empty()) {
+            const int named = definition.GetGeomFieldIndex(options_.geometryField.c_str());
+            if (named >= 0) {
+                columns.push_back(named);
+                namedColumnFound_ = true;
+            }
+        }
+        if (columns.empty()) {
+            for (int i = 0; i < std::max(1, definition.GetGeomFieldCount()); ++i) {
+                columns.push_back(i);
+            }
+        }
+        for (int column : columns) {
+            const OGRGeomFieldDefn* field = column < definition.GetGeomFieldCount()
+                                                ? definition.GetGeomFieldDefn(column)
+                                                : nullptr;
+            const std::string columnName = field != nullptr ? field->GetNameRef() : "";
+            if (field != nullptr) {
+                geometryColumns_ +=
+                    (geometryColumns_.empty() ? "" : ", ") + name + "(" + columnName + ")";
+            }
+            GdalLayerSource each = source;
+            each.geometryField = column;
+            each.name = column == columns.front() ? name : name + "(" + columnName + ")";
+            const std::string shown = "layer '" + each.name + "' of '" + entry.shown + "'";
+            const OGRSpatialReference* srs = field != nullptr ? field->GetSpatialRef() : nullptr;
+            auto reference = references_.Of(srs, shown);
+            if (!mapReference_) {
+                mapReference_ = reference;
+            }
+            if (options_.spatialFilter) {
+                each.spatialFilter = SpatialFilterFor(*options_.spatialFilter, srs, shown);
+            }
+            LayerOnDataset handle = opened;
+            if (column != columns.front()) {
+                // Each column's layer reads on a handle of its own.
+                GdalErrorCollector errors;
+                handle =
+                    AttachLayer(OpenVectorDataset(each.path, each.openOptions), InfoOf(each, name));
+                if (handle.layer == nullptr) {
+                    Raise(errors::kDatasetOpenError, kGdalSource,
+                          "Cannot open " + shown + ": " + errors.Message());
+                }
+            }
+            into.push_back(std::make_shared<GdalFeatureLayer>(
+                GdalFeatureClass::Open(std::move(handle), std::move(each), std::move(reference))));
+        }
+    }
+
+    SpatialReferences& References() { return references_; }
+
+    // With a column named, raises kDatasetOpenError when no layer had it.
+    void CheckNamedColumn() const {
+        if (!options_.geometryField.empty() && !namedColumnFound_) {
+            Raise(errors::kDatasetOpenError, kGdalSource,
+                  "No layer has a geometry column named '" + options_.geometryField +
+                      "'; the geometry columns are " +
+                      (geometryColumns_.empty() ? std::string("none") : geometryColumns_));
+        }
+    }
+
+private:
+    static GdalLayerInfo InfoOf(const GdalLayerSource& source, const std::string& ogrName) {
+        GdalLayerInfo info;
+        info.ogrName = ogrName;
+        info.layerIndex = source.layerIndex;
+        info.sql = source.sql;
+        info.dialect = source.dialect;
+        return info;
+    }
+
+    const GdalSourceOptions& options_;
+    std::shared_ptr<ISpatialReference>& mapReference_;
+    SpatialReferences references_;
+    std::string geometryColumns_;
+    bool namedColumnFound_ = false;
+};
+
+// The statement's result as the map's one layer.
+std::vector<std::shared_ptr<ILayer>> StatementLayers(const OpenedDataset& entry,
+                                                     const GdalSourceOptions& options,
+                                                     LayerBuilder& builder) {
+    GdalLayerSource source;
+    source.path = entry.path;
+    source.openOptions = options.openOptions;
+    source.sql = options.sql;
+    source.dialect = options.dialect;
+    GdalLayerInfo info;
+    info.sql = options.sql;
+    info.dialect = options.dialect;
+    LayerOnDataset result;
+    {
+        GdalErrorCollector errors;
+        result = AttachLayer(entry.dataset, info);
+        if (result.layer == nullptr) {
+            Raise(
+                errors::kDatasetOpenError, kGdalSource,
+                "The SQL statement is refused by '" + entry.shown + "': " +
+                    (errors.Failed() ? errors.Message() : std::string("it gives no rows to read")));
+        }
+    }
+    std::vector<std::shared_ptr<ILayer>> layers;
+    builder.Add(entry, std::move(result), std::move(source), layers);
+    return layers;
 }
 
 } // namespace
 
 std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& paths,
-                                              const std::string& mapSrs) {
+                                              const std::string& mapSrs,
+                                              const GdalSourceOptions& options) {
     // Whatever GDAL says outside the narrower collectors below is not for standard error.
     GdalErrorCollector quiet;
-    std::vector<OpenedDataset> opened = OpenAll(paths);
+    if (!options.sql.empty() && paths.size() != 1) {
+        Raise(errors::kDatasetOpenError, kGdalSource,
+              "An SQL statement is run on one dataset, and " + std::to_string(paths.size()) +
+                  " are given");
+    }
+    std::vector<OpenedDataset> opened = OpenAll(paths, options.openOptions);
+    RefuseUnknownOpenOptions(opened, options.openOptions);
     std::shared_ptr<ISpatialReference> mapReference =
         mapSrs.empty() ? nullptr : MapReference(mapSrs);
 
-    SpatialReferences references;
+    LayerBuilder builder(options, mapReference);
     std::vector<std::shared_ptr<ILayer>> layers;
     std::vector<std::string> files;
     for (OpenedDataset& entry : opened) {
@@ -106,9 +289,16 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
             files.emplace_back(*file);
         }
         CSLDestroy(list);
+        if (!options.sql.empty()) {
+            for (auto& layer : StatementLayers(entry, options, builder)) {
+                layers.push_back(std::move(layer));
+            }
+            continue;
+        }
         const int count = entry.dataset->GetLayerCount();
         if (count == 0) {
-            auto reference = references.Of(entry.dataset->GetSpatialRef(), "'" + entry.shown + "'");
+            auto reference =
+                builder.References().Of(entry.dataset->GetSpatialRef(), "'" + entry.shown + "'");
             if (!mapReference) {
                 mapReference = reference;
             }
@@ -117,15 +307,12 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
         }
         std::vector<std::shared_ptr<ILayer>> members;
         for (int i = 0; i < count; ++i) {
-            OGRLayer* layer = entry.dataset->GetLayer(i);
-            auto reference =
-                references.Of(layer->GetSpatialRef(), "layer '" + std::string(layer->GetName()) +
-                                                          "' of '" + entry.shown + "'");
-            if (!mapReference) {
-                mapReference = reference;
-            }
-            members.push_back(std::make_shared<GdalFeatureLayer>(
-                GdalFeatureClass::Open(entry.dataset, entry.path, i, std::move(reference))));
+            GdalLayerSource source;
+            source.path = entry.path;
+            source.openOptions = options.openOptions;
+            source.layerIndex = i;
+            builder.Add(entry, LayerOnDataset{entry.dataset, entry.dataset->GetLayer(i)},
+                        std::move(source), members);
         }
         if (members.size() == 1) {
             layers.push_back(std::move(members.front()));
@@ -134,6 +321,7 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
                 std::make_shared<GdalGroupLayer>(DatasetName(entry.path), std::move(members)));
         }
     }
+    builder.CheckNamedColumn();
     return std::make_shared<GdalMapDocument>(
         std::make_shared<GdalMap>(std::move(layers), std::move(mapReference)), std::move(files));
 }

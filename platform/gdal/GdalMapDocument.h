@@ -3,6 +3,7 @@
 
 #include "platform/IApplication.h"
 #include "platform/gdal/GdalMap.h"
+#include "platform/gdal/GdalSourceOptions.h"
 
 #include <memory>
 #include <string>
@@ -29,10 +30,14 @@ private:
 // without extension; one without vector data but with raster bands adds a layer of another
 // kind. The map's spatial reference is mapSrs (any text PROJ understands), or when it is empty
 // that of the first layer that has one, rasters included; GeoPackage's undefined references
-// count as none.
-// Raises kDatasetOpenError for a dataset that cannot be opened or has no layers, and
-// kProjectionError for a spatial reference PROJ does not understand.
+// count as none. A layer with several geometry columns adds a layer for each, the first under
+// its name and the others as "name(column)". The options say how datasets are opened and read:
+// with an SQL statement, the one dataset's map is the statement's result.
+// Raises kDatasetOpenError for a dataset that cannot be opened or has no layers, an open option
+// no dataset's driver takes, a statement the dataset refuses, or a geometry column no layer
+// has; kProjectionError for a spatial reference PROJ does not understand.
 std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& paths,
-                                              const std::string& mapSrs);
+                                              const std::string& mapSrs,
+                                              const GdalSourceOptions& options = {});
 
 } // namespace tarnwick::gdal

@@ -1,6 +1,6 @@
 #pragma once
 // The features of a layer that an OGR attribute filter selects, counted once when the selection
-// is made.
+// is made, or left uncounted (-1) where counting would read the source once more.
 
 #include "platform/IFeatureCursor.h"
 #include "platform/gdal/GdalFeatureClass.h"
@@ -18,7 +18,7 @@ public:
                      int64_t count)
         : featureClass_(std::move(featureClass)), where_(std::move(where)), count_(count) {}
 
-    // Raises kOverflow when the count does not fit.
+    // -1 when the selection was not counted. Raises kOverflow when the count does not fit.
     int32_t Count() override;
     // The selected features that also pass the filter, as a GdalFeatureCursor.
     std::shared_ptr<ICursor> Search(const IQueryFilter* filter, bool recycling) override;

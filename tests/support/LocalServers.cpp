@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwick::testing {
 
@@ -44,21 +45,27 @@ int FreeLoopbackPort() {
     return port;
 }
 
-bool RangeServer::Start(const std::string& folder, std::string& reason) {
-    log_ = folder + "/requests.log";
+namespace {
+
+// Runs a script of this folder with Debian's interpreter and the arguments; its process and the
+// port it printed on its first line, 0 when it printed none.
+int StartScript(const char* script, const std::vector<std::string>& arguments, pid_t& pid) {
     int out[2];
     if (::pipe(out) != 0) {
-        reason = "cannot make a pipe";
-        return false;
+        return 0;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid = ::fork();
+    if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        const std::string script = std::string(TESTS_SUPPORT_DIR) + "/range_server.py";
-        ::execl("/usr/bin/python3", "python3", script.c_str(), folder.c_str(), log_.c_str(),
-                static_cast<char*>(nullptr));
+        const std::string path = std::string(TESTS_SUPPORT_DIR) + "/" + script;
+        std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>(path.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv("/usr/bin/python3", argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -68,7 +75,21 @@ bool RangeServer::Start(const std::string& folder, std::string& reason) {
     if (from != nullptr) {
         std::fclose(from);
     }
-    port_ = started ? std::atoi(line) : 0;
+    return started ? std::atoi(line) : 0;
+}
+
+void Stop(pid_t pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+} // namespace
+
+bool RangeServer::Start(const std::string& folder, std::string& reason) {
+    log_ = folder + "/requests.log";
+    port_ = StartScript("range_server.py", {folder, log_}, pid_);
     if (port_ <= 0) {
         reason = "the range server (/usr/bin/python3 range_server.py) did not start";
         return false;
@@ -77,10 +98,30 @@ bool RangeServer::Start(const std::string& folder, std::string& reason) {
 }
 
 RangeServer::~RangeServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+    Stop(pid_);
+}
+
+bool FeaturesServer::Start(const std::string& geojson, const std::string& collection,
+                           const std::string& folder, std::string& reason) {
+    log_ = folder + "/features-requests.log";
+    port_ = StartScript("features_server.py", {geojson, collection, log_}, pid_);
+    if (port_ <= 0) {
+        reason = "the features server (/usr/bin/python3 features_server.py) did not start";
+        return false;
     }
+    return true;
+}
+
+FeaturesServer::~FeaturesServer() {
+    Stop(pid_);
+}
+
+std::string FeaturesServer::TakeRequests() {
+    std::ifstream in(log_);
+    std::string requests{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::ofstream(log_, std::ios::trunc);
+    return requests;
 }
 
 int RangeServer::Count(const char* kind) const {

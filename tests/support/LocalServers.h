@@ -40,4 +40,25 @@ private:
     std::string log_;
 };
 
+// tests/support/features_server.py serving the features of a GeoJSON file as an OGC API -
+// Features collection on 127.0.0.1, with pages and a bounding-box filter, until it is destroyed.
+class FeaturesServer {
+public:
+    // Starts it, its request log in the folder; false and why in `reason` when it does not come
+    // up.
+    bool Start(const std::string& geojson, const std::string& collection, const std::string& folder,
+               std::string& reason);
+    ~FeaturesServer();
+
+    // http://127.0.0.1:PORT/
+    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The path and query of every request answered so far, one a line, and forgets them.
+    std::string TakeRequests();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string log_;
+};
+
 } // namespace tarnwick::testing

@@ -104,6 +104,20 @@ TEST(CliOptions, ThreadsAreTheOptionElseTheCoresUpToTheLimit) {
     EXPECT_LE(byDefault, kDefaultThreadLimit);
 }
 
+TEST(CliOptions, TakesGdalsOptionsWhereverTheyStandAndRefusesTheirMisuse) {
+    const auto options = ParseCommandLine({"--spat", "-1", "-2", "1", "2", "a.csv", "--oo",
+                                           "X_POSSIBLE_NAMES=x", "-o", "x", "--config", "K", "V"});
+    EXPECT_EQ(options.datasets, std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(options.source.openOptions, std::vector<std::string>{"X_POSSIBLE_NAMES=x"});
+    ASSERT_TRUE(options.source.spatialFilter);
+    EXPECT_EQ(options.source.spatialFilter->minX, -1);
+    EXPECT_EQ(options.config, (std::vector<gdal::ConfigOption>{{"K", "V"}}));
+    EXPECT_THROW(ParseCommandLine({"a.gpkg", "b.gpkg", "--sql", "SELECT 1", "-o", "x"}),
+                 UsageError);
+    EXPECT_THROW(ParseCommandLine({"a.gpkg", "--spat", "1", "2", "-o", "x"}), UsageError);
+    EXPECT_NE(kUsage.find("--spat-srs CRS"), std::string::npos);
+}
+
 TEST(CliOptions, ExtensionChoosesTheOutput) {
     EXPECT_EQ(FormatFromExtension("a.XLS"), OutputFormat::Excel);
     EXPECT_EQ(FormatFromExtension("a.xlsx"), OutputFormat::Excel);

@@ -6,7 +6,8 @@ namespace tarnwick::hostopts {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"output", 'o', true}, {"quiet", 'q'}, {"where", 0, true}, {"force"}, {"format", 0, true},
+    {"output", 'o', true}, {"quiet", 'q'},       {"where", 0, true}, {"force"},
+    {"format", 0, true},   {"spat", 0, true, 4},
 };
 
 // The scanned arguments as one line, "name=value" for an option and "[operand]" for an
@@ -16,8 +17,12 @@ std::string Scanned(const std::vector<std::string>& arguments) {
         std::string line;
         for (const auto& argument : ScanArguments(kOptions, arguments)) {
             line += line.empty() ? "" : " ";
+            std::string values;
+            for (const auto& value : argument.values) {
+                values += (values.empty() ? "" : "|") + value;
+            }
             line += argument.IsOperand() ? "[" + argument.value + "]"
-                                         : std::string(argument.name) + "=" + argument.value;
+                                         : std::string(argument.name) + "=" + values;
         }
         return line;
     } catch (const OptionError& error) {
@@ -51,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"ValueThatLooksLikeAnOption",
                  {"--where", "-1 > x", "-o", "-"},
                  "where=-1 > x output=-"},
+        ScanCase{"SeveralValuesApart", {"--spat", "-1", "2", "3", "4", "a"}, "spat=-1|2|3|4 [a]"},
+        ScanCase{"SeveralValuesAfterEqualsAreOne", {"--spat=1,2,3,4"}, "spat=1,2,3,4"},
+        ScanCase{"TooFewOfSeveralValues", {"--spat", "1", "2"}, "error: --spat needs 4 values"},
         ScanCase{"ShortWithValueJoined", {"-ox.txt"}, "output=x.txt"},
         ScanCase{"ShortLettersGrouped", {"-qo", "x.txt"}, "quiet= output=x.txt"},
         ScanCase{"LoneDashIsAnOperand", {"-"}, "[-]"},

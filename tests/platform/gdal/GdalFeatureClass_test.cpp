@@ -125,10 +125,12 @@ TEST_F(GdalFeatureClassTest, NamesTheShapefilesObjectIdFieldFid) {
 
 TEST_F(GdalFeatureClassTest, SearchesAndCountsThroughTheFiltersWhereClause) {
     const QueryFilter filter = Where("n >= 2 AND n <> 3");
-    EXPECT_EQ(featureClass_->FeatureCount(&filter), 2);
+    EXPECT_EQ(QueryInterface<GdalFeatureClass>(featureClass_)->CountWhere("n >= 2 AND n <> 3"), 2);
     EXPECT_EQ(Walk(*featureClass_->Search(&filter, false)), (std::vector<int64_t>{2, 4}));
+    // The shapefile's header counts them all; filtered, only a read would.
     const QueryFilter all = Where("");
     EXPECT_EQ(featureClass_->FeatureCount(&all), 4);
+    EXPECT_EQ(featureClass_->FeatureCount(&filter), -1);
 }
 
 TEST_F(GdalFeatureClassTest, KeepsInterleavedCursorsAndCountsApart) {
@@ -136,7 +138,7 @@ TEST_F(GdalFeatureClassTest, KeepsInterleavedCursorsAndCountsApart) {
     ASSERT_TRUE(first->NextFeature());
     const QueryFilter filter = Where("n = 4");
     auto second = featureClass_->Search(&filter, false);
-    EXPECT_EQ(featureClass_->FeatureCount(&filter), 1);
+    EXPECT_EQ(QueryInterface<GdalFeatureClass>(featureClass_)->CountWhere("n = 4"), 1);
     EXPECT_EQ(Walk(*second), (std::vector<int64_t>{4}));
     EXPECT_EQ(Walk(*first), (std::vector<int64_t>{2, 3, 4}));
     // Handles given back at the end serve the next search.
@@ -215,7 +217,9 @@ TEST(GdalFeatureClass, GivesATableWithoutGeometryShapeTypeNull) {
     const std::string path = folder.Write("table.csv", "name,size\nalpha,1\nbeta,2\n");
     auto featureClass = OpenOnlyLayer(path)->FeatureClass();
     EXPECT_EQ(featureClass->ShapeType(), geometry_type::kNull);
-    EXPECT_EQ(featureClass->FeatureCount(nullptr), 2);
+    // A CSV file counts its rows only by reading them.
+    EXPECT_EQ(featureClass->FeatureCount(nullptr), -1);
+    EXPECT_EQ(QueryInterface<GdalFeatureClass>(featureClass)->CountWhere(""), 2);
 }
 
 TEST(GdalFeatureClass, LinearisesTheCurvesOfACurvePolygonLayer) {

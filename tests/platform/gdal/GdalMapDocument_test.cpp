@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tarnwick::gdal {
 namespace {
@@ -213,6 +214,147 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "has no layers"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The names and feature counts of the map's feature layers, and the first feature's first
+// vertex of each, one line a layer.
+std::string Layers(IMap& map) {
+    std::string text;
+    std::vector<std::shared_ptr<ILayer>> layers;
+    for (int32_t i = 0; i < map.LayerCount(); ++i) {
+        if (auto group = QueryInterface<IGroupLayer>(map.Layer(i))) {
+            for (int32_t j = 0; j < group->Count(); ++j) {
+                layers.push_back(group->Layer(j));
+            }
+        } else {
+            layers.push_back(map.Layer(i));
+        }
+    }
+    for (const auto& layer : layers) {
+        auto features = QueryInterface<IFeatureLayer>(layer)->FeatureClass();
+        auto cursor = features->Search(nullptr, false);
+        int count = 0;
+        std::string first;
+        while (auto feature = cursor->NextFeature()) {
+            if (count++ == 0) {
+                auto shape = feature->Shape();
+                std::optional<PointZM> point;
+                if (auto single = QueryInterface<IPoint>(shape)) {
+                    point = PointZM{single->X(), single->Y(), 0, 0};
+                } else if (auto points = QueryInterface<IPointCollection>(shape);
+                           points && points->PointCount() > 0) {
+                    point = points->Point(0);
+                }
+                first = point ? std::to_string(static_cast<int>(point->X)) + " " +
+                                    std::to_string(static_cast<int>(point->Y))
+                              : "none";
+            }
+        }
+        text += layer->Name() + " (" + std::to_string(features->ShapeType()) + ") " +
+                std::to_string(count) + " from " + first + "\n";
+    }
+    return text;
+}
+
+std::string Refusal(const std::function<void()>& open) {
+    try {
+        open();
+    } catch (const Error& e) {
+        return e.Description();
+    }
+    return "not refused";
+}
+
+class SourceOptions : public ::testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_F(SourceOptions, OpenOptionsGoToEveryDatasetAndOneNoDriverTakesIsRefused) {
+    const std::string csv = folder_.Write("wells.csv", "name,lon,lat\na,10,50\nb,11,51\n");
+    const std::string gpkg =
+        FromGeoJson(folder_, "roads.gpkg", "GPKG", Collection({kLine}), {"-nln", "roads"});
+    GdalSourceOptions options;
+    options.openOptions = {"X_POSSIBLE_NAMES=lon", "Y_POSSIBLE_NAMES=lat"};
+    // The GeoPackage's driver takes neither, and ignores them.
+    EXPECT_EQ(Layers(*OpenDatasets({csv, gpkg}, "", options)->FocusMap()),
+              "wells (1) 2 from 10 50\n"
+              "roads (3) 1 from 0 0\n");
+
+    options.openOptions = {"X_POSSIBLE_NAME=lon"};
+    const std::string refusal = Refusal([&] { OpenDatasets({csv, gpkg}, "", options); });
+    EXPECT_NE(refusal.find("No dataset's driver takes the open option 'X_POSSIBLE_NAME'"),
+              std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("the CSV driver of '" + csv + "' takes "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("X_POSSIBLE_NAMES"), std::string::npos) << refusal;
+}
+
+TEST_F(SourceOptions, TheStatementsResultIsTheMapsOneLayerReadOnEveryHandle) {
+    const std::string gpkg = FromGeoJson(folder_, "wells.gpkg", "GPKG",
+                                         Collection({kPoint, kPoint, kPoint}), {"-nln", "wells"});
+    GdalSourceOptions options;
+    options.sql = "SELECT * FROM wells WHERE fid > 1";
+    options.dialect = "SQLITE";
+    auto map = OpenDatasets({gpkg}, "", options)->FocusMap();
+    EXPECT_EQ(Layers(*map), "SELECT (1) 2 from 500000 4649776\n");
+    // Two cursors at once: the second runs the statement on a dataset of its own.
+    auto features = QueryInterface<IFeatureLayer>(map->Layer(0))->FeatureClass();
+    auto first = features->Search(nullptr, false);
+    auto second = features->Search(nullptr, false);
+    EXPECT_TRUE(first->NextFeature());
+    EXPECT_TRUE(second->NextFeature());
+    EXPECT_TRUE(second->NextFeature());
+    EXPECT_FALSE(second->NextFeature());
+
+    options.sql = "SELECT * FROM nowhere";
+    const std::string refusal = Refusal([&] { OpenDatasets({gpkg}, "", options); });
+    EXPECT_NE(refusal.find("The SQL statement is refused by '" + gpkg + "': "), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("nowhere"), std::string::npos) << refusal;
+}
+
+TEST_F(SourceOptions, TheSpatialFilterKeepsWhatMeetsTheBoxTakenIntoEachLayersReference) {
+    // Points a degree apart near 10°E 50°N, stored in Web Mercator.
+    std::vector<std::string> points;
+    for (int i = 0; i < 5; ++i) {
+        points.push_back(R"({"type":"Feature","properties":{},"geometry":{"type":"Point",)"
+                         R"("coordinates":[)" +
+                         std::to_string(10 + i) + ",50]}}");
+    }
+    const std::string gpkg =
+        FromGeoJson(folder_, "grid.gpkg", "GPKG", Collection(points),
+                    {"-nln", "grid", "-s_srs", "EPSG:4326", "-t_srs", "EPSG:3857"});
+    GdalSourceOptions options;
+    options.spatialFilter = SpatialFilterBox{10.5, 49, 12.5, 51, "EPSG:4326"};
+    EXPECT_EQ(Layers(*OpenDatasets({gpkg}, "", options)->FocusMap()),
+              "grid (1) 2 from 1224514 6446275\n");
+    // Without a reference the box is in the layer's own: metres.
+    options.spatialFilter = SpatialFilterBox{1.2e6, 6.4e6, 1.3e6, 6.5e6, ""};
+    EXPECT_EQ(Layers(*OpenDatasets({gpkg}, "", options)->FocusMap()),
+              "grid (1) 1 from 1224514 6446275\n");
+    options.spatialFilter = SpatialFilterBox{0, 0, 1, 1, "EPSG:999999"};
+    const std::string refusal = Refusal([&] { OpenDatasets({gpkg}, "", options); });
+    EXPECT_NE(refusal.find("The spatial filter's reference"), std::string::npos) << refusal;
+}
+
+TEST_F(SourceOptions, EachGeometryColumnIsALayerOrTheOneNamed) {
+    const std::string csv =
+        folder_.Write("sites.csv", "_WKTarea,_WKTcentre,name\n"
+                                   "\"POLYGON((0 0,2 0,2 2,0 2,0 0))\",\"POINT(1 1)\",a\n"
+                                   "\"POLYGON((10 0,12 0,12 2,10 0))\",\"POINT(11 1)\",b\n");
+    EXPECT_EQ(Layers(*OpenDatasets({csv}, "")->FocusMap()),
+              "sites (4) 2 from 0 0\n"
+              "sites(geom__WKTcentre) (1) 2 from 1 1\n");
+    GdalSourceOptions options;
+    options.geometryField = "GEOM__WKTCENTRE";
+    EXPECT_EQ(Layers(*OpenDatasets({csv}, "", options)->FocusMap()), "sites (1) 2 from 1 1\n");
+    options.geometryField = "middle";
+    const std::string refusal = Refusal([&] { OpenDatasets({csv}, "", options); });
+    EXPECT_NE(refusal.find("No layer has a geometry column named 'middle'; the geometry columns "
+                           "are sites(geom__WKTarea), sites(geom__WKTcentre)"),
+              std::string::npos)
+        << refusal;
+}
 
 } // namespace
 } // namespace tarnwick::gdal
