@@ -231,7 +231,10 @@ json.dump({"type": "FeatureCollection", "features": features}, open(sys.argv[1],
         const std::string trace = Path(std::string("trace.") + format);
         const Outcome outcome = Run(
             {dxf, "-o", Path(std::string("out.") + format), "--force", "--perimeter", "--vertices"},
-            "strace -f -qq -y -e trace=read,pread64 -o " + Quote(trace));
+            // LeakSanitizer cannot run under ptrace.
+            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+            "strace -f -qq -y -e trace=read,pread64 -o " +
+                Quote(trace));
         const long bytes = BytesRead(outcome, trace, dxf);
         EXPECT_GE(bytes, size) << format;
         // Its tables are read before its entities, a block at a time; twice would be 2.
