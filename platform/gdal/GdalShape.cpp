@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/IFeatureClass.h"
+#include "platform/gdal/GdalCurvedShape.h"
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalTypeCodes.h"
 #include "platform/geometry/Shapes.h"
@@ -153,7 +154,11 @@ bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geome
             Raise(errors::kMapDataError, kGdalSource,
                   "Cannot linearise the curves of " + describeFeature() + ": " + errors.Message());
         }
-        return Linear(slot, *linear, layerShapeType, sr, describeFeature);
+        // Its vertices as GDAL linearises them; its measures the curves' own.
+        std::shared_ptr<IGeometry> vertices;
+        Linear(vertices, *linear, layerShapeType, sr, describeFeature);
+        slot = MeasuredAsCurved(std::move(vertices), *geometry);
+        return false;
     }
     return Linear(slot, *geometry, layerShapeType, sr, describeFeature);
 }

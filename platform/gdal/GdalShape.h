@@ -1,6 +1,7 @@
 #pragma once
 // Turns an OGR geometry into the map's shape, an object of its own so that projecting it changes
-// nothing stored. Curves are linearised; vertices carry Z and M as the data does.
+// nothing stored. Curves give GDAL's linearisation as their vertices and their own measures
+// (platform/gdal/GdalCurvedShape.h); vertices carry Z and M as the data does.
 
 #include "platform/IGeometry.h"
 

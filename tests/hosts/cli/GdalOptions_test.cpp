@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +196,42 @@ TEST_F(GdalOptions, AConfigurationSecretIsNeverShown) {
         EXPECT_EQ(outcome.err.find(secret), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out.find(secret), std::string::npos) << outcome.out;
     }
+}
+
+TEST_F(GdalOptions, ACircleIsMeasuredAsTheCircleItIsProjectedOrNot) {
+    // A disc of radius 1 without a reference, and one of radius 100 in UTM zone 32N.
+    Python(R"py(
+import sys
+from osgeo import ogr, osr
+utm = osr.SpatialReference()
+utm.ImportFromEPSG(32632)
+dataset = ogr.GetDriverByName("GPKG").CreateDataSource(sys.argv[1])
+for name, reference, wkt in [
+        ("plain", None, "CURVEPOLYGON (CIRCULARSTRING (0 0,2 0,0 0))"),
+        ("utm", utm, "CURVEPOLYGON (CIRCULARSTRING (499900 5000000,500100 5000000,499900 5000000))")]:
+    layer = dataset.CreateLayer(name, reference, ogr.wkbCurvePolygon)
+    feature = ogr.Feature(layer.GetLayerDefn())
+    feature.SetGeometry(ogr.CreateGeometryFromWkt(wkt))
+    layer.CreateFeature(feature)
+)py",
+           {Path("discs.gpkg")});
+    auto figures = [&](const std::vector<std::string>& options) {
+        std::istringstream text(ReadFile(Exported(Path("discs.gpkg"), "out.txt", options)));
+        std::string header, id;
+        double area = 0, perimeter = 0;
+        std::getline(text, header);
+        text >> id >> area >> perimeter;
+        return std::pair{area, perimeter};
+    };
+    const auto plain = figures({"--layer", "plain", "--area", "--perimeter"});
+    EXPECT_NEAR(plain.first, std::numbers::pi, 1e-9);
+    EXPECT_NEAR(plain.second, 2 * std::numbers::pi, 1e-9);
+    // UTM with twice its scale: each figure is the circle's, doubled in each direction.
+    const auto doubled =
+        figures({"--layer", "utm", "--area", "--perimeter", "--srs",
+                 "+proj=tmerc +lon_0=9 +k_0=1.9992 +x_0=1000000 +datum=WGS84 +units=m +no_defs"});
+    EXPECT_NEAR(doubled.first, 4e4 * std::numbers::pi, 4e4 * std::numbers::pi * 1e-9);
+    EXPECT_NEAR(doubled.second, 400 * std::numbers::pi, 400 * std::numbers::pi * 1e-9);
 }
 
 // The bytes an export read from the source file, as strace saw the kernel serve them.

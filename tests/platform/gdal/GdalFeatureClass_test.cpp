@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace tarnwick::gdal {
 namespace {
@@ -233,7 +234,7 @@ TEST(GdalFeatureClass, LinearisesTheCurvesOfACurvePolygonLayer) {
     EXPECT_EQ(featureClass->ShapeType(), geometry_type::kPolygon);
     auto shape = featureClass->Search(nullptr, false)->NextFeature()->Shape();
     EXPECT_EQ(shape->GeometryType(), geometry_type::kPolygon);
-    EXPECT_NEAR(QueryInterface<IArea>(shape)->Area(), 3.14159, 5e-3);
+    EXPECT_NEAR(QueryInterface<IArea>(shape)->Area(), std::numbers::pi, 1e-12);
 }
 
 int OpenDatasetCount() {

@@ -53,8 +53,8 @@ TEST_P(ShapeFromOgrCase, ReadsTheGeometryAsTheMapsShape) {
     if (std::isnan(c.measure)) {
         return;
     }
-    // Arcs become chords of GDAL's default 4 degree step, a little short of the true figure.
-    const double tolerance = c.pointCount == kAnyCount ? 5e-3 : 1e-9;
+    // Curves, linearised for their vertices, are measured as the curves they are.
+    const double tolerance = 1e-9;
     if (auto area = QueryInterface<IArea>(shape)) {
         EXPECT_NEAR(area->Area(), c.measure, tolerance);
     } else {
@@ -102,7 +102,7 @@ TEST(GdalShape, LinearisesCurvesIntoManyVertices) {
     auto shape = ShapeFromOgr(FromWkt("CIRCULARSTRING (0 0,1 1,2 0)").get(),
                               geometry_type::kPolyline, nullptr, Feature);
     EXPECT_GT(QueryInterface<IPointCollection>(shape)->PointCount(), 10);
-    EXPECT_NEAR(QueryInterface<ICurve>(shape)->Length(), kPi, 5e-3);
+    EXPECT_NEAR(QueryInterface<ICurve>(shape)->Length(), kPi, 1e-12);
 }
 
 TEST(GdalShape, CarriesZAndMAsTheDataDoes) {
