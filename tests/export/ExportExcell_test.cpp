@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetInspector.h"
 #include "tests/export/ExportFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +17,18 @@ using namespace tarnwick::testing;
 namespace gt = geometry_type;
 using sheet::SheetInspector;
 
+// The test's name as one folder's name: a case of a table is named "Test/Case".
+std::string FolderName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class ExportExcellTest : public ExportFixture {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("excell_test_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("excell_test_" + std::to_string(getpid()) + "_" + FolderName());
         std::filesystem::create_directories(folder);
         platform.services.createExcelApplication = [this] {
             application = sheet::CreateSheetApplication();

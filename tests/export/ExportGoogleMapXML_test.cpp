@@ -2,6 +2,7 @@
 #include "tests/export/ExportFixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -19,11 +20,11 @@ protected:
         if (Report() != "<no report>" || bytes == "<no file>") {
             return; // a failed run leaves its file without the root's end, as it should
         }
-        char path[] = "/tmp/xml_whole_XXXXXX";
-        const int fd = mkstemp(path);
+        std::string path = (std::filesystem::temp_directory_path() / "xml_whole_XXXXXX").string();
+        const int fd = mkstemp(path.data());
         ASSERT_GE(fd, 0);
         std::ofstream(path, std::ios::binary) << bytes;
-        const std::string command = "xmllint --noout " + std::string(path) + " 2>&1";
+        const std::string command = "xmllint --noout " + path + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         std::string complaint;
         char buffer[4096];
@@ -32,7 +33,7 @@ protected:
         }
         const int status = pclose(pipe);
         close(fd);
-        std::remove(path);
+        std::remove(path.c_str());
         EXPECT_EQ(status, 0) << complaint;
     }
 };
@@ -40,8 +41,8 @@ protected:
 // The attributes of the root's first child as an independent XML parser reads them back, one
 // "name=hex(utf-8 value)" line each.
 std::string ParsedAttributes(const std::string& fileBytes) {
-    char path[] = "/tmp/xml_test_XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "xml_test_XXXXXX").string();
+    const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0);
     std::ofstream(path, std::ios::binary) << fileBytes;
     const std::string command =
@@ -59,7 +60,7 @@ std::string ParsedAttributes(const std::string& fileBytes) {
         pclose(pipe);
     }
     close(fd);
-    std::remove(path);
+    std::remove(path.c_str());
     return out;
 }
 

@@ -39,12 +39,18 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// The test's name as one folder's name: a case of a table is named "Test/Case".
+std::string FolderName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class Tarnwick2xl : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("cli_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("cli_test_" + std::to_string(getpid()) + "_" + FolderName());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

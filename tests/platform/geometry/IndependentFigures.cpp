@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -17,8 +18,9 @@ namespace {
 class TempFile {
 public:
     explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/geometry_tests_XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name =
+            (std::filesystem::temp_directory_path() / "geometry_tests_XXXXXX").string();
+        const int fd = mkstemp(name.data());
         if (fd < 0) {
             throw std::runtime_error("cannot make a temporary file");
         }
