@@ -300,10 +300,10 @@ std::string XmlName(std::string_view utf8) {
 
 namespace {
 
+// "xmlns" declares a namespace, which would move the element into it; other names beginning
+// with "xml" are well-formed, and a parser gives them back as they are.
 bool IsReservedByXml(std::string_view name) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return name.size() >= 3 && lower(name[0]) == 'x' && lower(name[1]) == 'm' &&
-           lower(name[2]) == 'l';
+    return name == "xmlns";
 }
 
 // The name with its first `count` characters that stand as themselves escaped as well; none when

@@ -30,11 +30,10 @@ bool IsPlainAttributeText(std::string_view text);
 std::string XmlName(std::string_view utf8);
 
 // The attribute names of fields on one element, in order: each field's XmlName, made unique
-// against the element's own attributes (`taken`), against the names XML reserves (xmlns, and any
-// beginning with "xml" in any letter case) and against the fields before it, by escaping its
-// characters one more at a time from the first; XmlNameDecode still gives the field's name. A
-// name that occurs more often than its escapes can tell apart is written with "_2", "_3", ...
-// after it.
+// against the element's own attributes (`taken`), against "xmlns" (a namespace declaration) and
+// against the fields before it, by escaping its characters one more at a time from the first;
+// XmlNameDecode still gives the field's name. A name that occurs more often than its escapes can
+// tell apart is written with "_2", "_3", ... after it.
 std::vector<std::string> XmlAttributeNames(const std::vector<std::string>& fieldNames,
                                            const std::vector<std::string>& taken);
 

@@ -119,10 +119,43 @@ void AppendPlace(std::string& text, const FeatureRecord::Place& place) {
     AppendNumbered(text, " Vertex=\"", place.vertex);
 }
 
-// The element's own attribute names (a single point's stand as text inside it, but a reader
-// takes them as names all the same); no field may take one of them.
-const std::vector<std::string> kOwnAttributes{"id",  "Area", "Perimeter", "CentroidX", "CentroidY",
-                                              "Lng", "Lat",  "PointZ",    "PointM"};
+// The attribute names a feature's element has of its own in this export, which no field on it
+// may take: the identifier and the measures written on it, and a single point's coordinates
+// (which stand as text inside it, but a reader takes them as names all the same). A vertex's
+// coordinates on a child line are that line's, not the element's.
+std::vector<std::string> OwnAttributes(const ExportPlan& plan, bool singlePoint) {
+    std::vector<std::string> own{"id"};
+    if (plan.area && plan.kind == LayerKind::Polygon) {
+        own.emplace_back("Area");
+    }
+    if (plan.perimeter && plan.kind != LayerKind::Point) {
+        own.emplace_back("Perimeter");
+    }
+    if (plan.centroid && plan.kind == LayerKind::Polygon) {
+        own.insert(own.end(), {"CentroidX", "CentroidY"});
+        if (plan.centroidLonLat) {
+            own.insert(own.end(), {"CentroidLon", "CentroidLat"});
+        }
+    }
+    if (singlePoint && plan.vertices) {
+        own.insert(own.end(), {"Lng", "Lat", "PointZ", "PointM"});
+        if (plan.vertexIndex) {
+            own.insert(own.end(), {"Part", "Ring", "Vertex"});
+        }
+    }
+    return own;
+}
+
+// The fields' attribute names on an element, in windows-1251, each with its blank, "=" and
+// quote. An XML name holds only characters the code page has, so none becomes a reference.
+std::vector<std::string> FieldAttributes(const std::vector<std::string>& fields,
+                                         const std::vector<std::string>& own) {
+    std::vector<std::string> attributes;
+    for (const std::string& name : XmlAttributeNames(fields, own)) {
+        attributes.push_back(' ' + Utf8ToWindows1251(name) + "=\"");
+    }
+    return attributes;
+}
 
 // Lines are built in windows-1251, as the declaration says: the markup and the numbers are
 // ASCII, the field names are converted once here, and values are converted as they are escaped.
@@ -136,19 +169,11 @@ public:
         for (const PlannedField& field : plan.fields) {
             fields.push_back(field.text);
         }
-        // The extra measures' names are taken only when they are written, so that a field of
-        // that name keeps its name otherwise.
-        std::vector<std::string> own = kOwnAttributes;
-        if (plan.centroidLonLat) {
-            own.insert(own.end(), {"CentroidLon", "CentroidLat"});
-        }
-        if (plan.vertexIndex) {
-            own.insert(own.end(), {"Part", "Ring", "Vertex"});
-        }
-        // An XML name holds only characters the code page has, so none becomes a reference.
-        for (const std::string& name : XmlAttributeNames(fields, own)) {
-            names_.push_back(' ' + Utf8ToWindows1251(name) + "=\"");
-        }
+        // A field is renamed only where it meets a name the element has of its own.
+        names_ = FieldAttributes(fields, OwnAttributes(plan, false));
+        singlePointNames_ = plan.kind == LayerKind::Point
+                                ? FieldAttributes(fields, OwnAttributes(plan, true))
+                                : names_;
     }
 
     void Format(const ExportPlan& plan, const FeatureRecord& record,
@@ -171,8 +196,10 @@ public:
                 AppendMeasure(element, " CentroidLat=\"", record.centroidLonLat.Y);
             }
         }
+        const std::vector<std::string>& fieldNames =
+            record.singlePoint ? singlePointNames_ : names_;
         for (size_t i = 0; i < record.fields.size(); ++i) {
-            element += names_[i];
+            element += fieldNames[i];
             AppendValue(element, record.fields[i], plan.settings, escaping_);
         }
 
@@ -220,7 +247,10 @@ private:
     const ElementNames element_;
     const ElementNames singlePoint_;
     const ValueEscaping escaping_;
-    std::vector<std::string> names_; // in windows-1251, each with its blank, "=" and quote
+    // In windows-1251, each with its blank, "=" and quote; a single point's apart, as its own
+    // attributes differ.
+    std::vector<std::string> names_;
+    std::vector<std::string> singlePointNames_;
 };
 
 // The declaration, the layer kind's root element, and an element per feature within it.

@@ -217,6 +217,123 @@ TEST_F(ExportXMLTest, HostileValuesAndNamesComeBackEqualThroughAnIndependentPars
                                            "\n_x0031_st=" + Hex("x") + "\n");
 }
 
+// A field keeps its name unless the element it stands on has an attribute of that name in this
+// export, or the name is "xmlns".
+struct FieldNameCase {
+    const char* name;
+    LayerKind kind;
+    int32_t shapeType;
+    bool measures; // Area, Perimeter and Centroid ticked
+    bool vertices;
+    std::vector<std::string> fields;
+    const char* element; // the feature's first line
+};
+
+void PrintTo(const FieldNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FieldNamesOnAnElement : public ExportXMLTest,
+                              public ::testing::WithParamInterface<FieldNameCase> {};
+
+TEST_P(FieldNamesOnAnElement, AreEscapedOnlyWhereTheyMeetItsOwn) {
+    const FieldNameCase& c = GetParam();
+    std::vector<memory::FieldDef> definitions;
+    std::vector<FieldValue> values{int32_t{1}};
+    values.resize(c.fields.size() + 1, FieldValue(std::string("v")));
+    for (const std::string& field : c.fields) {
+        definitions.push_back({field});
+    }
+    UseLayer(c.kind, c.shapeType, definitions);
+    const FixedFigures figures{2, 3, 4, 5, {{6, 7, 0, 0}}};
+    if (c.kind == LayerKind::Polygon) {
+        layer->Data()->AddFeature(values, FixedPolygon(figures));
+    } else if (c.kind == LayerKind::Polyline) {
+        layer->Data()->AddFeature(values, FixedPolyline(figures));
+    } else {
+        layer->Data()->AddFeature(values, FixedSinglePoint({6, 7, 0, 0}));
+    }
+    if (c.measures) {
+        for (auto* box : {&dialog.ChkArea, &dialog.ChkPerimeter, &dialog.ChkCentroidCoordinates}) {
+            Tick(*box);
+        }
+    }
+    if (c.vertices) {
+        Tick(dialog.chkPointsCoordinates);
+    }
+    for (const std::string& field : c.fields) {
+        SelectField(field);
+    }
+    ExportGoogleMapXML(dialog);
+    const std::string bytes = Output();
+    const size_t first = bytes.find("\r\n", bytes.find("\r\n") + 2) + 2;
+    EXPECT_EQ(bytes.substr(first, bytes.find("\r\n", first) - first), c.element);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldNamesOnAnElement,
+    ::testing::Values(
+        FieldNameCase{"MeasureNamesOnAPolygonWithoutMeasures",
+                      LayerKind::Polygon,
+                      gt::kPolygon,
+                      false,
+                      false,
+                      {"Area", "Perimeter", "CentroidX"},
+                      "<polygon id=\"1\" Area=\"v\" Perimeter=\"v\" CentroidX=\"v\">"},
+        FieldNameCase{"MeasureNamesOnAPolygonWithMeasures",
+                      LayerKind::Polygon,
+                      gt::kPolygon,
+                      true,
+                      false,
+                      {"Area", "CentroidY"},
+                      "<polygon id=\"1\" Area=\"2\" Perimeter=\"3\" CentroidX=\"4\" "
+                      "CentroidY=\"5\" _x0041_rea=\"v\" _x0043_entroidY=\"v\">"},
+        FieldNameCase{"AreaOnALineWhichHasNone",
+                      LayerKind::Polyline,
+                      gt::kPolyline,
+                      true,
+                      false,
+                      {"Area", "Perimeter"},
+                      "<line id=\"1\" Perimeter=\"3\" Area=\"v\" _x0050_erimeter=\"v\">"},
+        // A polygon's vertices stand on lines of their own.
+        FieldNameCase{"CoordinateNamesOnAPolygonWithVertices",
+                      LayerKind::Polygon,
+                      gt::kPolygon,
+                      false,
+                      true,
+                      {"Lng", "Lat", "PointZ", "PointM"},
+                      "<polygon id=\"1\" Lng=\"v\" Lat=\"v\" PointZ=\"v\" PointM=\"v\">"},
+        FieldNameCase{"CoordinateNamesOnASinglePointWithVertices",
+                      LayerKind::Point,
+                      gt::kPoint,
+                      false,
+                      true,
+                      {"Lng", "PointM"},
+                      "<point> id=\"1\" _x004C_ng=\"v\" _x0050_ointM=\"v\" Lng=\"6\" Lat=\"7\" "
+                      "PointZ=\"0\" PointM=\"0\" </point>"},
+        FieldNameCase{"CoordinateNamesOnASinglePointWithoutVertices",
+                      LayerKind::Point,
+                      gt::kPoint,
+                      false,
+                      false,
+                      {"Lng", "PointM"},
+                      "<point> id=\"1\" Lng=\"v\" PointM=\"v\"</point>"},
+        FieldNameCase{"TheIdentifiersNameAlwaysTaken",
+                      LayerKind::Polyline,
+                      gt::kPolyline,
+                      false,
+                      false,
+                      {"id", "ID"},
+                      "<line id=\"1\" _x0069_d=\"v\" ID=\"v\">"},
+        FieldNameCase{"NamesBeginningWithXml",
+                      LayerKind::Polyline,
+                      gt::kPolyline,
+                      false,
+                      false,
+                      {"xmlns", "XMLdata", "xml"},
+                      "<line id=\"1\" _x0078_mlns=\"v\" XMLdata=\"v\" xml=\"v\">"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(ExportXMLTest, ErrorAtAFeatureLeavesTheEarlierFileAndNoCutOne) {
     UseLayer(LayerKind::Polyline, gt::kPolyline, {});
     layer->Data()->AddFeature({int32_t{1}}, FixedPolyline({}));

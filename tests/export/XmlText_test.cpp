@@ -198,9 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeNamesCase{"FreeNamesAsThey", {"NAME", "ID", "area"}, {"NAME", "ID", "area"}},
         AttributeNamesCase{
             "TakenNamesFirstCharacterEscaped", {"id", "Area"}, {"_x0069_d", "_x0041_rea"}},
-        AttributeNamesCase{"ReservedByXmlInAnyCase",
-                           {"xmlns", "XMLdata", "xMl", "xm"},
-                           {"_x0078_mlns", "_x0058_MLdata", "_x0078_Ml", "xm"}},
+        // A namespace declaration would move the element into the namespace; other names that
+        // begin with "xml" are well-formed and read back as they are.
+        AttributeNamesCase{"NamespaceDeclarationEscapedOtherXmlNamesKept",
+                           {"xmlns", "XMLdata", "xMl", "xml", "xmlnsx"},
+                           {"_x0078_mlns", "XMLdata", "xMl", "xml", "xmlnsx"}},
         AttributeNamesCase{"RepeatsOneMoreCharacterEscapedEachTime",
                            {"ab", "ab", "ab"},
                            {"ab", "_x0061_b", "_x0061__x0062_"}},
@@ -211,10 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeNamesCase{"MoreRepeatsThanEscapesGetANumber",
                            {"", "", "", ""},
                            {"_", "_x005F_", "_2", "_x005F_2"}},
-        AttributeNamesCase{"NumberedNamesStayClearOfXmlToo",
-                           {"xml", "xml", "xml", "xml", "xml"},
-                           {"_x0078_ml", "_x0078__x006D_l", "_x0078__x006D__x006C_", "_x0078_ml_2",
-                            "_x0078__x006D_l_2"}}),
+        AttributeNamesCase{"NumberedNamesStayClearOfTheTakenOnes",
+                           {"id", "id", "id", "id"},
+                           {"_x0069_d", "_x0069__x0064_", "id_2", "_x0069_d_2"}}),
     CaseName<AttributeNamesCase>);
 
 class Windows1251Cases : public testing::TestWithParam<TextCase> {};

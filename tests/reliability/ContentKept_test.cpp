@@ -104,6 +104,13 @@ TEST_F(XmlAttributeNames, AreUniqueSoEveryFieldKeepsItsValue) {
              {"XMLdata", "d"}}) {
         EXPECT_TRUE(Holds(attributes, Attribute(name, value))) << name << "=" << value;
     }
+    // Renamed only where the polygon's element has the name itself; its vertices' coordinates
+    // stand on lines of their own.
+    const std::string written = ReadFile(target);
+    for (const char* attribute : {" _x0069_d=\"p1\"", " _x0041_rea=\"a\"", " _x0078_mlns=\"ns\"",
+                                  " Lng=\"lng\"", " PointM=\"m\"", " XMLdata=\"d\""}) {
+        EXPECT_NE(written.find(attribute), std::string::npos) << attribute;
+    }
 }
 
 // Two DBF columns without a name: two fields of one name, each with its own value.
