@@ -7,19 +7,11 @@
 #include "platform/Int16.h"
 #include "platform/Platform.h"
 #include "platform/RunContext.h"
-
-#include <algorithm>
-#include <cctype>
+#include "platform/UpperCase.h"
 
 namespace tarnwick {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 template <class T> T& Required(const std::shared_ptr<T>& object) {
     if (!object) {
@@ -69,7 +61,7 @@ std::shared_ptr<IFeatureLayer> FindLayerByName(const std::string& name) {
                     member->SetSelectable(false);
                 }
             } else if (auto featureLayer = QueryInterface<IFeatureLayer>(layer)) {
-                if (UpperCase(featureLayer->Name()) == UpperCase(name)) {
+                if (UnicodeUpperCase(featureLayer->Name()) == UnicodeUpperCase(name)) {
                     return featureLayer;
                 }
             }

@@ -1,9 +1,9 @@
 #include "hosts/cli/LayerOutputs.h"
 
+#include "platform/UpperCase.h"
 #include "platform/sheet/SheetNames.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace tarnwick::cli {
@@ -49,10 +49,9 @@ std::string NumberSuffix(std::size_t n) {
     return suffix;
 }
 
-std::string Folded(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+// Case-insensitive file systems tell letters apart in no script.
+std::string Folded(const std::string& text) {
+    return UnicodeUpperCase(text);
 }
 
 } // namespace

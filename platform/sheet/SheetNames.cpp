@@ -1,5 +1,6 @@
 #include "platform/sheet/SheetNames.h"
 
+#include "platform/UpperCase.h"
 #include "platform/sheet/Utf.h"
 
 #include <algorithm>
@@ -10,34 +11,6 @@ namespace {
 
 constexpr std::string_view kRefused = ":\\/?*[]";
 constexpr std::string_view kReserved = "History";
-
-// Lower case for the scripts layer names are written in most (Latin, Greek, Cyrillic); other
-// letters compare as they are.
-char32_t Folded(char32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
-        return c + 0x20;
-    }
-    if (c == 0x178) {
-        return 0xFF;
-    }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 0x50;
-    }
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-        c != 0x178 && c != 0x17F) {
-        // Pairs: even upper, odd lower, but for the range whose pairs start odd.
-        const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        return (c % 2 == 0) != oddPairs ? c + 1 : c;
-    }
-    return c;
-}
-
-std::u32string FoldedText(std::string_view utf8) {
-    std::u32string out;
-    ForEachCodePoint(utf8, [&](char32_t c) { out.push_back(Folded(c)); });
-    return out;
-}
 
 bool Taken(std::string_view name, const std::vector<std::string>& others) {
     return std::any_of(others.begin(), others.end(),
@@ -64,7 +37,7 @@ std::string_view WithinUnits(std::string_view utf8, std::size_t units) {
 } // namespace
 
 bool SameSheetName(std::string_view a, std::string_view b) {
-    return FoldedText(a) == FoldedText(b);
+    return UnicodeUpperCase(a) == UnicodeUpperCase(b);
 }
 
 std::string SheetNameRefusal(std::string_view name, const std::vector<std::string>& others) {

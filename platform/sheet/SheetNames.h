@@ -11,7 +11,8 @@ namespace tarnwick::sheet {
 
 inline constexpr std::size_t kSheetNameUnits = 31;
 
-// Whether two names are the same to the application: compared without regard to case.
+// Whether two names are the same to the application: compared without regard to case, in every
+// script.
 bool SameSheetName(std::string_view a, std::string_view b);
 
 // Why the name cannot be given to a worksheet beside the others, in words that follow

@@ -33,6 +33,46 @@ TEST_F(FindLayerByNameTest, TopLevelLayerMatchesWhateverTheCaseAndWinsOverLaterM
     EXPECT_TRUE(member->Selectable());
 }
 
+struct NameCase {
+    const char* name;
+    const char* layer;
+    const char* sought;
+    bool found;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TopLevelNames : public FindLayerByNameTest, public ::testing::WithParamInterface<NameCase> {};
+
+// A top-level layer's name and the name sought are compared in their Unicode upper-case forms.
+TEST_P(TopLevelNames, MatchWhenTheirUpperCaseFormsAreEqual) {
+    auto layer = Layer(GetParam().layer, kPolygon);
+    UseMap({layer});
+    EXPECT_EQ(FindLayerByName(GetParam().sought), GetParam().found ? layer : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopLevelNames,
+    ::testing::Values(NameCase{"AsciiLetterCase", "Roads", "rOADS", true},
+                      NameCase{"LatinWithDiaeresis", "ärzte", "ÄRZTE", true},
+                      NameCase{"SharpSAsTwoLetters", "Straße", "STRASSE", true},
+                      NameCase{"GreekWithTonos", "Σίσυφος", "ΣΊΣΥΦΟΣ", true},
+                      NameCase{"Cyrillic", "Участок", "УЧАСТОК", true},
+                      NameCase{"AccentIsNoLetterCase", "Ärzte", "Arzte", false},
+                      NameCase{"PrefixIsNoMatch", "Roads", "Road", false},
+                      NameCase{"BytesThatAreNotUtf8ComparedAsThey", "a\xE4", "A\xE4", true},
+                      NameCase{"BytesThatAreNotUtf8DifferAsThey", "a\xE4", "a\xC4", false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(FindLayerByNameTest, GroupMemberNeedsTheSameCaseInEveryScript) {
+    auto member = Layer("Ärzte", kPolygon);
+    UseMap({MakeGroup("G", {member})});
+    EXPECT_EQ(FindLayerByName("ÄRZTE"), nullptr);
+    EXPECT_EQ(FindLayerByName("Ärzte"), member);
+}
+
 TEST_F(FindLayerByNameTest, MembersBeforeTheMatchAreLeftNotSelectable) {
     auto parcels = Layer("Parcels", kPolygon);
     auto roads = Layer("Roads", kPolyline);

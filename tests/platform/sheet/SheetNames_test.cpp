@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // plane as two, and is never cut in half.
                       NameCase{"AccentedClashIgnoringCase", "Église", {"église"}, "Église_2"},
                       NameCase{"CyrillicClashIgnoringCase", "Дороги", {"дороги"}, "Дороги_2"},
+                      NameCase{"ArmenianClashIgnoringCase", "Ճանապարհ", {"ճանապարհ"}, "Ճանապարհ_2"},
                       NameCase{"CutBetweenCharacters",
                                std::string(30, 'a') + "\xF0\x9F\x97\xBA",
                                {},
