@@ -39,6 +39,7 @@ tests=(
     python3-shapely                           # GEOS figures for measures in the tests
     imagemagick                               # identify, to check the command's bitmap
     xvfb xauth                                # a display for the window tests
+    xdotool                                   # keys and clicks of a user, for the desktop host's menu test
     qgis                                      # real QGIS for the plug-in check
     python3-qgis                              # drives real QGIS in the plug-in check (/usr/bin/python3)
     bash-completion                           # the completion's helpers, for its test

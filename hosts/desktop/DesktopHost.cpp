@@ -6,7 +6,6 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/NoticesAtRunEnd.h"
-#include "platform/SecretMask.h"
 #include "platform/console/ConsoleCommonDialog.h"
 #include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
@@ -14,7 +13,6 @@
 #include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStatusBar>
 #include <algorithm>
 #include <iostream>
@@ -24,15 +22,6 @@ namespace tarnwick::desktop {
 namespace {
 
 constexpr int32_t kCritical = 16;
-
-QString MapTitle(const std::vector<std::string>& datasets) {
-    QStringList names;
-    for (const std::string& path : datasets) {
-        names << QFileInfo(QString::fromStdString(MaskSecrets(path))).fileName();
-    }
-    return QString::fromLatin1(kHostTitle) + QStringLiteral(" - ") +
-           names.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -49,10 +38,12 @@ DesktopSession::~DesktopSession() {
 }
 
 int DesktopSession::Start() {
-    PlatformServices services = qt::MakeQtPlatform(
-        {.sheetEvents = {.saved =
-                             [open = hooks_.openWorkbook](const std::string& path) { open(path); }},
-         .saveFolder = [folder = DataFolder(options_.datasets)] { return folder; }});
+    PlatformServices services =
+        qt::MakeQtPlatform({.sheetEvents = {.saved = [open = hooks_.openWorkbook](
+                                                         const std::string& path) { open(path); }},
+                            .saveFolder = [this] {
+                                return window_ ? DataFolder(window_->Datasets()) : std::string();
+                            }});
     services.exportThreads = posix::AvailableCores();
     services.extraMeasures.ellipsoidal = options_.geodesic;
     services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
@@ -85,13 +76,13 @@ int DesktopSession::Start() {
     context_.services = services;
 
     window_ = std::make_unique<DesktopMainWindow>(
-        *windows, [datasets = options_.datasets, srs = options_.srs] {
+        *windows, [srs = options_.srs](const std::vector<std::string>& datasets) {
             auto document = gdal::OpenDatasets(datasets, srs);
             // Opened anew at each reload, perhaps from other files: protect those.
             gdal::ProtectDatasetFiles(datasets, document->DatasetFiles());
             return document;
         });
-    window_->setWindowTitle(MapTitle(options_.datasets));
+    window_->SetDatasets(options_.datasets);
     try {
         window_->LoadMap();
     } catch (...) {

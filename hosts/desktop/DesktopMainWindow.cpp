@@ -6,8 +6,11 @@
 #include "platform/IFeatureCursor.h"
 #include "platform/IMessageBox.h"
 #include "platform/Platform.h"
+#include "platform/SecretMask.h"
 #include "platform/qt/QtText.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +22,21 @@ namespace tarnwick::desktop {
 namespace {
 
 constexpr const char* kSelectTitle = "Select by attribute";
+constexpr const char* kOpenTitle = "Open datasets";
+// What GDAL reads most often as files; any other file may be chosen under "All files".
+constexpr const char* kDatasetFilter =
+    "GIS datasets (*.gpkg *.shp *.geojson *.json *.fgb *.kml *.kmz *.gml *.csv *.sqlite *.gdb "
+    "*.tab *.mif *.dxf *.gpx *.zip);;All files (*)";
+
+std::vector<std::string> ChooseWithQtDialog(QWidget* parent, const QString& folder) {
+    std::vector<std::string> files;
+    for (const QString& file :
+         QFileDialog::getOpenFileNames(parent, QString::fromLatin1(kOpenTitle), folder,
+                                       QString::fromLatin1(kDatasetFilter))) {
+        files.push_back(qt::ToStdString(file));
+    }
+    return files;
+}
 
 // The host's own box for a failure of its own; nothing may leave a Qt handler.
 void ShowHostError(const std::string& description, const char* title) {
@@ -51,23 +69,101 @@ DesktopMainWindow::DesktopMainWindow(qt::QtWindowSystem& windows, MapOpener open
     tools->setObjectName(QStringLiteral("Tools"));
     tools->addAction(&command_->Action());
 
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    open_ =
+        fileMenu->addAction(QString::fromUtf8("&Open\u2026"), this, [this] { ChooseAndOpen(); });
+    open_->setShortcut(QKeySequence::Open);
+    recentMenu_ = fileMenu->addMenu(QStringLiteral("Open &Recent"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    FillRecentMenu();
+    fileMenu->addSeparator();
+    fileMenu->addAction(
+        QStringLiteral("&Quit"), this, [this] { close(); }, QKeySequence::Quit);
     QMenu* mapMenu = menuBar()->addMenu(QStringLiteral("&Map"));
     reload_ = mapMenu->addAction(QStringLiteral("&Reload"), this, [this] { Reload(); });
     reload_->setShortcut(QKeySequence::Refresh);
-    mapMenu->addSeparator();
-    mapMenu->addAction(
-        QStringLiteral("&Quit"), this, [this] { close(); }, QKeySequence::Quit);
+    QMenu* toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    toolsMenu->addAction(&command_->Action());
     statusBar();
+    chooseFiles_ = [this](QWidget* parent) {
+        const QString folder = datasets_.empty()
+                                   ? QString()
+                                   : QFileInfo(qt::ToQString(datasets_.front())).absolutePath();
+        return ChooseWithQtDialog(parent, folder);
+    };
+    ShowTitle();
+}
+
+void DesktopMainWindow::SetDatasets(std::vector<std::string> datasets) {
+    datasets_ = std::move(datasets);
+    ShowTitle();
+}
+
+void DesktopMainWindow::ShowTitle() {
+    QStringList names;
+    for (const std::string& path : datasets_) {
+        names << QFileInfo(qt::ToQString(MaskSecrets(path))).fileName();
+    }
+    setWindowTitle(names.isEmpty() ? QString::fromLatin1(kHostTitle)
+                                   : QString::fromLatin1(kHostTitle) + QStringLiteral(" - ") +
+                                         names.join(QStringLiteral(", ")));
+}
+
+bool DesktopMainWindow::OpenDatasets(const std::vector<std::string>& datasets) {
+    std::vector<std::string> earlier = datasets_;
+    datasets_ = datasets;
+    try {
+        LoadMap();
+    } catch (...) {
+        datasets_ = std::move(earlier);
+        ShowHostError(CaughtError().Description(), kOpenTitle);
+        return false;
+    }
+    ShowTitle();
+    QStringList files;
+    for (const std::string& path : datasets_) {
+        const QFileInfo file(qt::ToQString(path));
+        // A connection string or a /vsi path is no file to keep.
+        files << (file.exists() ? file.absoluteFilePath() : qt::ToQString(path));
+    }
+    recent_.Add(files);
+    statusBar()->showMessage(
+        QStringLiteral("Opened ") + QString::number(files.size()) +
+        (files.size() == 1 ? QStringLiteral(" dataset") : QStringLiteral(" datasets")));
+    return true;
+}
+
+void DesktopMainWindow::ChooseAndOpen() {
+    const std::vector<std::string> chosen = chooseFiles_(this);
+    if (!chosen.empty()) {
+        OpenDatasets(chosen);
+    }
+}
+
+void DesktopMainWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = recent_.List();
+    for (const QString& file : files) {
+        recentMenu_->addAction(file, this, [this, file] { OpenDatasets({qt::ToStdString(file)}); });
+    }
+    if (!files.isEmpty()) {
+        recentMenu_->addSeparator();
+        recentMenu_->addAction(QStringLiteral("&Clear list"), this, [this] { recent_.Clear(); });
+    }
+    recentMenu_->setEnabled(!files.isEmpty());
 }
 
 DesktopMainWindow::~DesktopMainWindow() = default;
 
 void DesktopMainWindow::LoadMap() {
-    auto document = openMap_();
+    auto document = openMap_(datasets_);
     application_ = std::make_shared<gdal::GdalApplication>(document, handle_);
     command_->Command().OnCreate(application_);
     layers_->Show(*document->FocusMap());
     MapChanged();
+    if (datasets_.empty()) {
+        statusBar()->showMessage(QStringLiteral("No map yet: File > Open chooses its datasets"));
+    }
 }
 
 void DesktopMainWindow::Reload() {

@@ -5,10 +5,11 @@
 namespace tarnwick::desktop {
 
 const char* const kDesktopUsage =
-    "Usage: tarnwick2xl-desktop DATASET... [options]\n"
+    "Usage: tarnwick2xl-desktop [DATASET]... [options]\n"
     "  or:  tarnwick2xl-desktop DATASET... --choose-layer NAME --export-to FILE\n"
     "\n"
-    "Shows the datasets as a map, with the export command on the toolbar.\n"
+    "Shows the datasets as a map, with the export command on the toolbar; without a dataset,\n"
+    "an empty map, whose datasets File > Open chooses.\n"
     "\n"
     "  --srs CRS            the map's spatial reference (EPSG:4326, a PROJ string, WKT);\n"
     "                       by default that of the first layer that has one\n"
@@ -66,8 +67,11 @@ DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) 
     if (options.help || options.version) {
         return options;
     }
-    if (options.datasets.empty()) {
-        throw UsageError("no dataset given");
+    if (options.datasets.empty() && (options.openDialog || !options.exportTo.empty())) {
+        throw UsageError(std::string(!options.exportTo.empty()      ? "--export-to"
+                                     : !options.chooseLayer.empty() ? "--choose-layer"
+                                                                    : "--open-dialog") +
+                         " needs a dataset");
     }
     if (!options.exportTo.empty() && options.chooseLayer.empty()) {
         throw UsageError("--export-to needs --choose-layer");

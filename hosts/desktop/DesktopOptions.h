@@ -9,6 +9,7 @@
 namespace tarnwick::desktop {
 
 struct DesktopOptions {
+    // None: an empty map, whose datasets File > Open chooses.
     std::vector<std::string> datasets;
     // Any text PROJ understands; empty: that of the first layer that has one.
     std::string srs;

@@ -5,9 +5,11 @@
 #include "platform/qt/ExportDialogView.h"
 #include "tests/hosts/desktop/DesktopTestData.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -84,6 +86,60 @@ protected:
     std::vector<std::string> opened;
     std::unique_ptr<DesktopSession> session;
 };
+
+// Started from the application menu, with no dataset: an empty map, the command disabled until
+// File > Open has brought a layer, and the files opened kept for Open Recent.
+TEST_F(DesktopHostTest, StartedEmptyItOpensDatasetsFromItsFileMenu) {
+    tarnwick::testing::ScopedEnv config("XDG_CONFIG_HOME", folder.Path("config").c_str());
+    ASSERT_EQ(Start({}), kExitDone);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().windowTitle().toStdString(), "tarnwick2xl-desktop");
+    EXPECT_EQ(Window().Contents().topLevelItemCount(), 0);
+    EXPECT_FALSE(Window().Command().Action().isEnabled());
+    EXPECT_FALSE(Window().RecentMenu().isEnabled());
+
+    const std::string roads = RoadsDataset(folder);
+    const std::string network = NetworkDataset(folder);
+    Window().SetFileChooser([&](QWidget*) { return std::vector<std::string>{roads, network}; });
+    Window().OpenAction().trigger();
+    EXPECT_EQ(Window().windowTitle().toStdString(),
+              "tarnwick2xl-desktop - roads.gpkg, network.gpkg");
+    EXPECT_EQ(Window().Contents().topLevelItemCount(), 2);
+    EXPECT_TRUE(Window().Command().Action().isEnabled());
+    EXPECT_EQ(Window().Recent().List(),
+              (QStringList{QString::fromStdString(roads), QString::fromStdString(network)}));
+    EXPECT_TRUE(messages->shown.empty());
+
+    // A file that is no dataset is told in a box, and the map stays.
+    const std::string text = folder.Write("notes.txt", "not a map\n");
+    Window().SetFileChooser([&](QWidget*) { return std::vector<std::string>{text}; });
+    Window().OpenAction().trigger();
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_NE(messages->shown[0].prompt.find("notes.txt"), std::string::npos)
+        << messages->shown[0].prompt;
+    EXPECT_EQ(Window().Contents().topLevelItemCount(), 2);
+    EXPECT_EQ(Window().Datasets(), (std::vector<std::string>{roads, network}));
+
+    // Cancelled: nothing changes.
+    Window().SetFileChooser([](QWidget*) { return std::vector<std::string>{}; });
+    Window().OpenAction().trigger();
+    EXPECT_EQ(Window().Datasets(), (std::vector<std::string>{roads, network}));
+
+    // Open Recent, in a later session: the network alone, first of the list then.
+    session.reset();
+    ASSERT_EQ(Start({}), kExitDone);
+    QMenu& recent = Window().RecentMenu();
+    emit recent.aboutToShow();
+    ASSERT_TRUE(recent.isEnabled());
+    QList<QAction*> entries = recent.actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text().toStdString(), roads);
+    entries[1]->trigger();
+    EXPECT_EQ(Window().Datasets(), std::vector<std::string>{network});
+    EXPECT_TRUE(Window().Command().Action().isEnabled());
+    EXPECT_EQ(Window().Recent().List(),
+              (QStringList{QString::fromStdString(network), QString::fromStdString(roads)}));
+}
 
 TEST_F(DesktopHostTest, ADatasetThatCannotBeOpenedIsToldInABoxAndGivesStatus2) {
     const std::string missing = folder.Path("missing.gpkg");

@@ -17,6 +17,11 @@ TEST(DesktopOptions, DatasetsAndOptionsInAnyOrder) {
     EXPECT_FALSE(options.help);
 }
 
+TEST(DesktopOptions, NoDatasetIsAnEmptyMap) {
+    EXPECT_TRUE(ParseDesktopArguments({}).datasets.empty());
+    EXPECT_EQ(ParseDesktopArguments({"--srs=EPSG:3857"}).srs, "EPSG:3857");
+}
+
 TEST(DesktopOptions, OpenDialogAloneAndHelpWithoutDatasets) {
     EXPECT_TRUE(ParseDesktopArguments({"a.gpkg", "--open-dialog"}).openDialog);
     EXPECT_FALSE(ParseDesktopArguments({"a.gpkg"}).openDialog);
@@ -26,8 +31,8 @@ TEST(DesktopOptions, OpenDialogAloneAndHelpWithoutDatasets) {
 }
 
 TEST(DesktopOptions, CommandLinesThatMakeNoSenseAreUsageErrors) {
-    const std::vector<std::vector<std::string>> wrong{{},
-                                                      {"--srs", "EPSG:4326"},
+    const std::vector<std::vector<std::string>> wrong{{"--open-dialog"},
+                                                      {"--choose-layer", "roads"},
                                                       {"a.gpkg", "--srs"},
                                                       {"a.gpkg", "--where=x"},
                                                       {"a.gpkg", "--geodesic=yes"},

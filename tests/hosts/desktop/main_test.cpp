@@ -73,7 +73,7 @@ TEST(DesktopExecutable, HelpVersionAndMistakesNeedNoDisplay) {
 TEST(DesktopExecutable, AWrongCommandLineIsToldInOneLineWithStatus2) {
     const Outcome withoutDataset = RunDesktopExecutable("--open-dialog");
     EXPECT_EQ(withoutDataset.status, kExitUsage);
-    EXPECT_EQ(withoutDataset.err, "tarnwick2xl-desktop: no dataset given\n"
+    EXPECT_EQ(withoutDataset.err, "tarnwick2xl-desktop: --open-dialog needs a dataset\n"
                                   "Try 'tarnwick2xl-desktop --help' for more information.\n");
     EXPECT_EQ(withoutDataset.out, "");
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The desktop host as the application menu starts it, with no dataset, under Xvfb: File > Open
+# chosen with the keyboard, a dataset's path typed into the file dialog, then the export command
+# run from the Tools menu, which the new map's layers enable. xdotool plays the user.
+#
+#   open-from-menu.sh HOST SAMPLE.gpkg
+set -euo pipefail
+host=$1 sample=$2
+
+work=$(mktemp -d)
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORMTHEME=""
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A copy, so that nothing the host does can touch the source tree's file.
+cp "$sample" "$work/"
+sample=$work/$(basename "$sample")
+
+# Runs inside the virtual display.
+cat >"$work/play.sh" <<'PLAY'
+#!/usr/bin/env bash
+set -euo pipefail
+host=$1 sample=$2 work=$3
+wait_for() { # wait_for NAME: the id of the first window whose title matches, within 20 s
+    timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1
+}
+"$host" >"$work/host.log" 2>&1 &
+echo $! >"$work/pid"
+main=$(wait_for '^tarnwick2xl-desktop$')
+xdotool windowfocus --sync "$main"
+sleep 0.5
+xdotool key alt+f
+sleep 0.5
+xdotool key o
+dialog=$(wait_for '^Open datasets$')
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool type --delay 10 "$sample"
+xdotool key Return
+wait_for '^tarnwick2xl-desktop - ' >/dev/null
+main=$(wait_for '^tarnwick2xl-desktop - ')
+xdotool windowfocus --sync "$main"
+sleep 0.5
+xdotool key alt+t
+sleep 0.5
+xdotool key Return
+wait_for 'Export Features' >/dev/null
+echo "the export dialog is open over $(xdotool getwindowname "$main")"
+PLAY
+chmod +x "$work/play.sh"
+
+status=0
+xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$work/play.sh" "$host" "$sample" "$work" || status=$?
+pid=$(cat "$work/pid" 2>/dev/null || echo 0)
+if [ "$status" != 0 ]; then
+    echo "open-from-menu: the menu did not open the dataset (status $status); the host said:" >&2
+    cat "$work/host.log" >&2 || true
+    exit 1
+fi
+grep -qxF "recentFiles=$sample" "$XDG_CONFIG_HOME/tarnwick2xl/tarnwick2xl-desktop.conf" || {
+    echo "open-from-menu: the dataset is not among the recent files:" >&2
+    cat "$XDG_CONFIG_HOME/tarnwick2xl/tarnwick2xl-desktop.conf" >&2 || true
+    exit 1
+}
