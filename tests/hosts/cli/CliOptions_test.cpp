@@ -1,6 +1,8 @@
 #include "hosts/cli/CliOptions.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace tarnwick::cli {
 namespace {
@@ -116,6 +118,20 @@ TEST(CliOptions, TakesGdalsOptionsWhereverTheyStandAndRefusesTheirMisuse) {
                  UsageError);
     EXPECT_THROW(ParseCommandLine({"a.gpkg", "--spat", "1", "2", "-o", "x"}), UsageError);
     EXPECT_NE(kUsage.find("--spat-srs CRS"), std::string::npos);
+}
+
+// The command line's page quotes --help whole, so that the page, --help and the man page made
+// from it say one thing.
+TEST(CliOptions, TheCommandLinePageQuotesTheHelpText) {
+    std::ifstream in(TARNWICK_SOURCE_DIR "/docs/command-line.md");
+    const std::string page{std::istreambuf_iterator<char>(in), {}};
+    const std::string opening = "## Every option\n";
+    const auto heading = page.find(opening);
+    ASSERT_NE(heading, std::string::npos) << "docs/command-line.md has no " << opening;
+    const auto begin = page.find("```text\n", heading) + 8;
+    const auto end = page.find("```\n", begin);
+    EXPECT_EQ(page.substr(begin, end - begin), kUsage)
+        << "docs/command-line.md's copy of --help differs from it; paste `tarnwick2xl --help`";
 }
 
 TEST(CliOptions, ExtensionChoosesTheOutput) {

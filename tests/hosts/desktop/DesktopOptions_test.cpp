@@ -1,6 +1,8 @@
 #include "hosts/desktop/DesktopOptions.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace tarnwick::desktop {
 namespace {
@@ -15,6 +17,18 @@ TEST(DesktopOptions, DatasetsAndOptionsInAnyOrder) {
     EXPECT_EQ(options.exportTo, "r.xls");
     EXPECT_TRUE(options.openDialog) << "choosing a layer needs the dialog";
     EXPECT_FALSE(options.help);
+}
+
+// The desktop host's page quotes --help whole, as the man page is made from it.
+TEST(DesktopOptions, TheDesktopPageQuotesTheHelpText) {
+    std::ifstream in(TARNWICK_SOURCE_DIR "/docs/desktop.md");
+    const std::string page{std::istreambuf_iterator<char>(in), {}};
+    const auto heading = page.find("## Its options\n");
+    ASSERT_NE(heading, std::string::npos);
+    const auto begin = page.find("```text\n", heading) + 8;
+    const auto end = page.find("```\n", begin);
+    EXPECT_EQ(page.substr(begin, end - begin), kDesktopUsage)
+        << "docs/desktop.md's copy of --help differs from it";
 }
 
 TEST(DesktopOptions, NoDatasetIsAnEmptyMap) {
