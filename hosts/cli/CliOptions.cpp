@@ -57,6 +57,11 @@ const char* const kUsageTemplate =
     "                          name; default: that of the first layer that has one\n"
     "  --force                 overwrite an existing OUTPUT\n"
     "  -q, --quiet             no progress display\n"
+    "  --numeric-progress      for a program that runs this one: progress as lines\n"
+    "                          'progress DONE TOTAL' on standard error (features; TOTAL -1\n"
+    "                          when unknown), whatever -q says, and after a good run the\n"
+    "                          line 'done FEATURES ROWS' (ROWS: the rows or lines below the\n"
+    "                          header; in XML, the lines inside the root element)\n"
     "  --threads N             read, project and format on N threads (default: the cores\n"
     "                          available, at most 8); 1 runs on one thread\n"
     "%GDAL%"
@@ -145,6 +150,7 @@ constexpr hostopts::OptionSpec kOptions[] = {
     {"srs", 0, true},
     {"force"},
     {"threads", 0, true},
+    {"numeric-progress"},
     {"quiet", 'q'},
 };
 
@@ -263,6 +269,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.threads = threads;
         } else if (name == "quiet") {
             options.quiet = true;
+        } else if (name == "numeric-progress") {
+            options.numericProgress = true;
         }
     }
     if (options.help || options.version || options.listReferences) {

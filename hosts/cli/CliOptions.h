@@ -47,6 +47,8 @@ struct CliOptions {
     std::string srs;
     bool force = false;
     bool quiet = false;
+    // Progress and the figures as lines on standard error, for a program that runs this one.
+    bool numericProgress = false;
     // None: the cores available, at most kDefaultThreadLimit.
     std::optional<int> threads;
     // GDAL's open options, statement, spatial filter and geometry column, as OpenDatasets takes

@@ -309,6 +309,11 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
                                  .geodesic = options.geodesic};
         err << SummaryLine(figures, MapReferenceOf(map)) << std::endl;
     }
+    if (options.numericProgress) {
+        err << NumericFiguresLine(platform.screen->FeaturesDone(),
+                                  RowsBelowHeader(FormatOf(options), rows))
+            << std::endl;
+    }
     return kExitDone;
 }
 
@@ -368,6 +373,7 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
     std::vector<LayerFigures> figures;
     std::string noMatch;
     int64_t before = 0;
+    int64_t rowsWritten = 0;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         ChooseInDialog(options, chosen[i], dialog);
         if (workbook) {
@@ -395,6 +401,7 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
         }
         const int64_t done = platform.screen->FeaturesDone() - before;
         before += done;
+        rowsWritten += RowsBelowHeader(FormatOf(options), rows);
         if (options.selected && done == 0) {
             noMatch += NoMatchWarning(names[i], options.where);
         }
@@ -407,6 +414,9 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
         err << LayersSummaryLine(figures, workbook ? options.output : "", options.geodesic,
                                  MapReferenceOf(map))
             << std::endl;
+    }
+    if (options.numericProgress) {
+        err << NumericFiguresLine(before, rowsWritten) << std::endl;
     }
     return kExitDone;
 }
@@ -465,6 +475,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         // The answer to overwriting was given on the command line; the host says the outcome.
         platform.messageBox->SetEchoQuestions(false);
         platform.messageBox->SetLead("tarnwick2xl");
+        platform.screen->SetNumericLines(options.numericProgress);
         auto rows = std::make_shared<RowCount>();
         platform.services.fileSystem = CountingFileSystem(platform.fileSystem, rows);
         const int threads = ExportThreads(options);

@@ -130,6 +130,19 @@ private:
 
 } // namespace
 
+int64_t RowsBelowHeader(OutputFormat format, const RowCount& count) {
+    switch (format) {
+    case OutputFormat::Excel:
+        return std::max(count.lastRow - 1, 0);
+    case OutputFormat::Xml:
+        // The declaration, the root's opening and its closing line.
+        return std::max<int64_t>(count.lines - 3, 0);
+    case OutputFormat::Text:
+        break;
+    }
+    return std::max<int64_t>(count.lines - 1, 0);
+}
+
 std::shared_ptr<IFileSystem> CountingFileSystem(std::shared_ptr<IFileSystem> inner,
                                                 std::shared_ptr<RowCount> count) {
     return std::make_shared<CountingFiles>(std::move(inner), std::move(count));

@@ -112,6 +112,10 @@ std::string SummaryLine(const RunFigures& figures, const std::optional<MapRefere
     return line + " to " + figures.output + ReferenceText(figures.geodesic, reference);
 }
 
+std::string NumericFiguresLine(int64_t features, int64_t rows) {
+    return "done " + std::to_string(features) + " " + std::to_string(rows);
+}
+
 std::string LayersSummaryLine(const std::vector<LayerFigures>& layers, const std::string& workbook,
                               bool geodesic, const std::optional<MapReference>& reference) {
     int64_t features = 0;

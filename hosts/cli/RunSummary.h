@@ -28,6 +28,9 @@ struct RunFigures {
 // "177 features to ne.xlsx; map reference EPSG:6933 (metre): Area in square metres".
 std::string SummaryLine(const RunFigures& figures, const std::optional<MapReference>& reference);
 
+// The figures of a good run for a program that runs this one: "done 7 23" (features, rows).
+std::string NumericFiguresLine(int64_t features, int64_t rows);
+
 // What each layer of a run of several gave: RunFigures' output is the layer's file, or empty when
 // the layers share one workbook.
 struct LayerFigures {

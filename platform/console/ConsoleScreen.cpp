@@ -25,12 +25,19 @@ void ConsoleScreen::SetMousePointer(int16_t pointer) {
 
 void ConsoleScreen::Progress(int64_t featuresDone) {
     featuresDone_ = featuresDone;
-    if (!draws_ || pointer_ != pointer::kHourglass) {
+    if ((!draws_ && !numeric_) || pointer_ != pointer::kHourglass) {
         return;
     }
     const auto now = clock_();
     const bool last = total_ > 0 && featuresDone == total_;
-    if (barShown_ && !last && now - lastDrawn_ < kRedrawInterval) {
+    const bool shown = numeric_ ? lineWritten_ : barShown_;
+    if (shown && !last && now - lastDrawn_ < kRedrawInterval) {
+        return;
+    }
+    if (numeric_) {
+        out_ << "progress " << featuresDone << ' ' << total_ << '\n' << std::flush;
+        lineWritten_ = true;
+        lastDrawn_ = now;
         return;
     }
     const std::string text = BarText(featuresDone, total_);

@@ -2,7 +2,8 @@
 // The mouse pointer of a terminal: while it is the hourglass, a one-line progress bar on the
 // stream shows the features done, redrawn at most ten times a second, and cleared when the
 // pointer goes back. Nothing is drawn on a stream that is not a terminal, or when quiet. On a
-// terminal that takes no escape sequences the bar is cleared with blanks instead.
+// terminal that takes no escape sequences the bar is cleared with blanks instead. For a program
+// that runs ours and reads the stream, the progress can be lines instead.
 
 #include "platform/IScreen.h"
 
@@ -30,6 +31,10 @@ public:
     int16_t MousePointer() override { return pointer_; }
     void Progress(int64_t featuresDone) override;
 
+    // Progress as lines "progress DONE TOTAL" while the hourglass is on, at most ten a second
+    // but always the last, on any stream and even when quiet; no bar is drawn.
+    void SetNumericLines(bool numeric) { numeric_ = numeric; }
+
     // The number of features the coming work will do, or kUnknownTotal.
     void SetTotal(int64_t total) { total_ = total; }
     int64_t Total() const { return total_; }
@@ -52,6 +57,8 @@ private:
     int16_t pointer_ = pointer::kDefault;
     int64_t total_ = kUnknownTotal;
     bool barShown_ = false;
+    bool numeric_ = false;
+    bool lineWritten_ = false;
     int64_t featuresDone_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
 };

@@ -478,6 +478,34 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
     EXPECT_EQ(run.err, "") << "not a terminal: nothing";
 }
 
+// A program that runs the host reads its progress and figures from standard error, -q or not.
+TEST_F(Tarnwick2xl, NumericProgressGivesLinesAndTheFiguresOfAGoodRun) {
+    const std::string data = Dataset("parcels.gpkg", kParcels, "parcels");
+    struct Case {
+        const char* output;
+        bool vertices;
+        const char* figures;
+    };
+    for (const Case& c : {Case{"p.txt", true, "done 3 19\n"}, Case{"p.xlsx", true, "done 3 19\n"},
+                          Case{"p.txt", false, "done 3 3\n"}, Case{"p.xml", false, "done 3 6\n"},
+                          Case{"p.xml", true, "done 3 24\n"}}) {
+        std::vector<std::string> arguments{data,      "-o", Path(c.output),
+                                           "--force", "-q", "--numeric-progress"};
+        if (c.vertices) {
+            arguments.push_back("--vertices");
+        }
+        const auto run = Run(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.substr(0, 11), "progress 1 ") << c.output << ": " << run.err;
+        EXPECT_NE(run.err.find("progress 3 3\n" + std::string(c.figures)), std::string::npos)
+            << c.output << (c.vertices ? " with vertices: " : ": ") << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - std::string(c.figures).size()), c.figures);
+    }
+    const auto refused = Run({data, "-o", Path("p.txt"), "--numeric-progress"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.find("done"), std::string::npos) << "no figures without a file";
+}
+
 TEST_F(Tarnwick2xl, TruncatedShapefileFailsCleanly) {
     const std::string shp = Dataset("roads.shp",
                                     R"({"type":"FeatureCollection","features":[

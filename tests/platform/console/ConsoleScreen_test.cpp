@@ -70,6 +70,24 @@ TEST_F(ConsoleScreenOnTerminal, AnUnknownTotalShowsTheCountAlone) {
     EXPECT_EQ(out_.str(), "\r7 features\x1b[K");
 }
 
+TEST_F(ConsoleScreenOnTerminal, NumericLinesOnAnyStreamEvenQuietAtMostTenASecondAndTheLast) {
+    ConsoleScreen screen = MakeScreen(false, true);
+    screen.SetNumericLines(true);
+    screen.SetTotal(1000);
+    screen.Progress(1); // before the hourglass: nothing
+    screen.SetMousePointer(pointer::kHourglass);
+    screen.Progress(2);
+    now_ += 50ms;
+    screen.Progress(3);
+    now_ += 60ms;
+    screen.Progress(4);
+    screen.Progress(1000);
+    screen.SetMousePointer(pointer::kDefault);
+    screen.Progress(1000);
+    EXPECT_EQ(out_.str(), "progress 2 1000\nprogress 4 1000\nprogress 1000 1000\n");
+    EXPECT_FALSE(screen.BarShown());
+}
+
 struct SilentCase {
     const char* name;
     bool terminal;
