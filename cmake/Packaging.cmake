@@ -50,12 +50,20 @@ if(TARGET tarnwick2xlplugin)
     set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_SECTION science)
     set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_ENHANCES qgis)
     set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_RECOMMENDS fonts-liberation2)
+    # The Processing provider is Python over the command-line host of the same version.
+    set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_DEPENDS
+        "tarnwick2xl (= ${CPACK_PACKAGE_VERSION}), python3-qgis, python3-gdal")
+    # The system settings file that enables the provider is the administrator's to change.
+    set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_CONTROL_EXTRA
+        ${CMAKE_CURRENT_SOURCE_DIR}/packaging/qgis-plugin-conffiles)
     set(CPACK_COMPONENT_QGIS_PLUGIN_DESCRIPTION
         "QGIS plug-in exporting feature properties to a workbook, XML or text
 This plug-in adds to QGIS a toolbar button and a Vector menu entry that export
 the identifier, measures, vertices and fields of a layer's features,
 projected into the project's CRS, to a workbook, an XML file or a
-tab-delimited text file.")
+tab-delimited text file, and the Processing algorithm
+tarnwick2xl:exportproperties for the Toolbox, models, batch runs,
+processing.run and qgis_process.")
 endif()
 
 include(CPack)

@@ -2,9 +2,10 @@
 # Checks the QGIS plug-in in real QGIS: installs it into a folder of its own, writes a fresh
 # profile that enables it, opens a sample project under Xvfb and lets scripts/qgis/drive_export.py
 # play the user (open the dialog, check its lists, export the selected parcels to a workbook and
-# a text file, take a screenshot, try to save over the project's own files). The outputs are then
-# judged by independent readers, and QGIS must have exited cleanly. The project reads copies of the
-# sample datasets, so that no attempt can touch the originals.
+# a text file, run the Processing algorithm on them, take a screenshot, try to save over the
+# project's own files). The outputs are then judged by independent readers, and QGIS must have
+# exited cleanly. The project reads copies of the sample datasets, so that no attempt can touch
+# the originals.
 #
 #   scripts/check-qgis-plugin.sh [--screenshot docs/qgis-dialog.png]
 #
@@ -30,9 +31,20 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORMTHEME=""
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/out"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-DESTDIR="$work/install" cmake --install "$build" --component qgis_plugin >/dev/null
+# The plug-in package's files and the command-line host its Processing provider runs.
+for component in qgis_plugin cli; do
+    DESTDIR="$work/install" cmake --install "$build" --component $component >/dev/null
+done
 plugin=$(find "$work/install" -name 'libtarnwick2xlplugin.so' -print -quit)
 [ -n "$plugin" ] || { echo "check-qgis-plugin: the install put no plug-in library" >&2; exit 1; }
+provider=$(find "$work/install" -path '*/tarnwick2xl/metadata.txt' -print -quit)
+settings=$(find "$work/install" -path '*/xdg/QGIS/QGIS3.ini' -print -quit)
+[ -n "$provider" ] && [ -n "$settings" ] ||
+    { echo "check-qgis-plugin: the install put no Processing provider" >&2; exit 1; }
+# QGIS finds the provider where the package puts it only under /usr; its system settings file,
+# which enables it, is found through XDG_CONFIG_DIRS as /etc/xdg is.
+export QGIS_PLUGINPATH=$(dirname "$(dirname "$provider")")
+export XDG_CONFIG_DIRS=$(dirname "$(dirname "$settings")")
 
 mkdir -p "$work/data"
 cp "$root/examples/parcels.gpkg" "$root/examples/network.gpkg" "$work/data/"

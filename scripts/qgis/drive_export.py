@@ -1,8 +1,9 @@
 """Plays the user inside real QGIS, run by `qgis --code` once the project and the plug-ins are
 loaded: finds the plug-in's action, selects three parcels, opens the dialog, checks its lists,
 fills it in, takes a screenshot of it over QGIS, exports the selected parcels to a workbook and
-to a tab-delimited text file, tries to save over the files of the project's layers (one added
-while the dialog is open too), and quits QGIS with the dialog open.
+to a tab-delimited text file, runs the Processing algorithm over the same selection with
+processing.run, tries to save over the files of the project's layers (one added while the dialog
+is open too), and quits QGIS with the dialog open.
 
 Each step runs from the event loop after the one before, so that QGIS paints and handles its
 events in between. Environment: TARNWICK_CHECK_DIR (outputs and driver.log; result.txt says
@@ -251,6 +252,27 @@ def refused_over_input(option, name):
     return step
 
 
+def processing_exports_the_same():
+    """The Processing algorithm is in the registry, and processing.run exports the selected
+    parcels with the dialog's choices to the same bytes as the dialog."""
+    import processing
+    from qgis.core import QgsApplication, QgsProcessingFeatureSourceDefinition
+
+    algorithm = QgsApplication.processingRegistry().algorithmById("tarnwick2xl:exportproperties")
+    if not check(algorithm is not None, "the Processing registry lists tarnwick2xl:exportproperties"):
+        return
+    parcels = QgsProject.instance().mapLayersByName("parcels")[0]
+    path = os.path.join(WORK, "processing.txt")
+    results = processing.run("tarnwick2xl:exportproperties", {
+        "INPUT": QgsProcessingFeatureSourceDefinition(parcels.id(), True), "ID_FIELD": "code",
+        "AREA": True, "PERIMETER": True, "CENTROID": True, "VERTICES": True, "FIELDS": ["name"],
+        "OUTPUT": path})
+    check(results["FEATURES"] == len(SELECTED), f"processing.run exported {results['FEATURES']} "
+          f"features")
+    with open(path, "rb") as ours, open(os.path.join(WORK, "selected.txt"), "rb") as dialogs:
+        check(ours.read() == dialogs.read(), "processing.run wrote the dialog's text file")
+
+
 def add_shapefile():
     pipes = QgsVectorLayer(os.path.join(DATA, "pipes.shp"), "pipes_shp", "ogr")
     check(pipes.isValid(), "the shapefile opens in QGIS")
@@ -270,7 +292,8 @@ def reopen_dialog():
 
 STEPS = [place_main_window, select_parcels, open_dialog, check_dialog_and_fill_it,
          take_screenshot, export_to("opExport(0)", "selected.xls"),
-         export_to("opExport(2)", "selected.txt"), refused_over_input("opExport(0)", "parcels.gpkg"),
+         export_to("opExport(2)", "selected.txt"), processing_exports_the_same,
+         refused_over_input("opExport(0)", "parcels.gpkg"),
          add_shapefile, refused_over_input("opExport(2)", "pipes.shp"),
          refused_over_input("opExport(1)", "pipes.dbf"), close_dialog, reopen_dialog]
 
