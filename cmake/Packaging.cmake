@@ -55,7 +55,7 @@ if(TARGET tarnwick2xlplugin)
         "tarnwick2xl (= ${CPACK_PACKAGE_VERSION}), python3-qgis, python3-gdal")
     # The system settings file that enables the provider is the administrator's to change.
     set(CPACK_DEBIAN_QGIS_PLUGIN_PACKAGE_CONTROL_EXTRA
-        ${CMAKE_CURRENT_SOURCE_DIR}/packaging/qgis-plugin-conffiles)
+        ${CMAKE_CURRENT_SOURCE_DIR}/packaging/qgis-plugin/conffiles)
     set(CPACK_COMPONENT_QGIS_PLUGIN_DESCRIPTION
         "QGIS plug-in exporting feature properties to a workbook, XML or text
 This plug-in adds to QGIS a toolbar button and a Vector menu entry that export

@@ -88,6 +88,32 @@ check "tarnwick2xl-desktop: Depends on Qt" depends_on "$desktop" libqt5widgets5
 check "qgis-plugin-tarnwick2xl: the plug-in in QGIS's plug-in folder" \
     has_files "$plugin" usr/lib/qgis/plugins/libtarnwick2xlplugin.so
 check "qgis-plugin-tarnwick2xl: Depends on QGIS" depends_on "$plugin" 'libqgis-gui[0-9.]+'
+processing=usr/share/qgis/python/plugins/tarnwick2xl
+check "qgis-plugin-tarnwick2xl: the Processing provider in QGIS's Python plug-in folder" \
+    has_files "$plugin" $processing/__init__.py $processing/metadata.txt $processing/plugin.py \
+    $processing/provider.py $processing/export_algorithm.py $processing/command_line.py \
+    $processing/install_paths.py $processing/icon.png etc/xdg/QGIS/QGIS3.ini
+check "qgis-plugin-tarnwick2xl: the settings file that enables it is a conffile" \
+    bash -c "dpkg-deb -I '$plugin' conffiles | grep -qx /etc/xdg/QGIS/QGIS3.ini"
+same_version_of_cli() {
+    local depends version
+    depends=$(dpkg-deb -f "$plugin" Depends)
+    version=$(dpkg-deb -f "$cli" Version)
+    grep -qF "tarnwick2xl (= $version)" <<<"$depends" && grep -q 'python3-qgis' <<<"$depends" ||
+        { echo "Depends: $depends"; return 1; }
+}
+check "qgis-plugin-tarnwick2xl: Depends on the command-line host of its version and PyQGIS" \
+    same_version_of_cli
+provider_finds_the_program() {
+    local unpacked=$scratch/provider
+    dpkg-deb -x "$cli" "$unpacked" && dpkg-deb -x "$plugin" "$unpacked" || return 1
+    local relative
+    relative=$(sed -n 's/^PROGRAM = "\(.*\)"$/\1/p' "$unpacked/$processing/install_paths.py")
+    [ "$(realpath -m "$unpacked/$processing/$relative")" = "$unpacked/usr/bin/tarnwick2xl" ] ||
+        { echo "the provider looks for the program at $relative"; return 1; }
+}
+check "qgis-plugin-tarnwick2xl: the provider runs the installed command-line host" \
+    provider_finds_the_program
 
 lintian_errors() {
     local report
