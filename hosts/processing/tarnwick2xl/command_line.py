@@ -74,11 +74,7 @@ def program_path():
 
 def arguments(request: Request, program: str):
     """The program's argument list for the request."""
-    dataset = request.dataset
-    if dataset.startswith("-"):
-        # A relative file name that the program would take for an option.
-        dataset = os.path.join(".", dataset)
-    args = [program, dataset]
+    args = [program]
     if request.layer:
         args += ["--layer", request.layer]
     args += ["-o", request.output, "--force", "--numeric-progress"]
@@ -97,7 +93,8 @@ def arguments(request: Request, program: str):
         args += ["--srs", request.srs]
     if request.threads is not None:
         args += ["--threads", str(request.threads)]
-    return args
+    # After "--" a dataset whose name begins with "-" is still a dataset.
+    return args + ["--", request.dataset]
 
 
 _PROGRESS = re.compile(r"progress (\d+) (-?\d+)")
