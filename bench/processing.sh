@@ -102,14 +102,16 @@ for round in $(seq "$repeat"); do
             input=$fewer; extra=(--vertices); vertices=(VERTICES=1); fi
         measure "$job host-1" "$host" "$input" "${common[@]}" "${extra[@]}" --threads 1 \
             -o "$out/host-1.xlsx" --force
-        measure "$job algorithm-1" "${algorithm[@]}" "INPUT=$input" "OUTPUT=$out/algorithm-1.xlsx" \
-            THREADS=1 "${vertices[@]}"
-        cmp -s "$out/host-1.xlsx" "$out/algorithm-1.xlsx" || echo "$job: the files differ" >>"$work/differ"
+        measure "$job algorithm-1" "${algorithm[@]}" "INPUT=$input" \
+            "OUTPUT=$out/algorithm-1.xlsx" THREADS=1 "${vertices[@]}"
+        cmp -s "$out/host-1.xlsx" "$out/algorithm-1.xlsx" ||
+            echo "$job: the files differ" >>"$work/differ"
         measure "$job host-n" "$host" "$input" "${common[@]}" "${extra[@]}" \
             -o "$out/host-n.xlsx" --force
-        measure "$job algorithm-n" "${algorithm[@]}" "INPUT=$input" "OUTPUT=$out/algorithm-n.xlsx" \
-            "${vertices[@]}"
-        cmp -s "$out/host-n.xlsx" "$out/algorithm-n.xlsx" || echo "$job: the files differ" >>"$work/differ"
+        measure "$job algorithm-n" "${algorithm[@]}" "INPUT=$input" \
+            "OUTPUT=$out/algorithm-n.xlsx" "${vertices[@]}"
+        cmp -s "$out/host-n.xlsx" "$out/algorithm-n.xlsx" ||
+            echo "$job: the files differ" >>"$work/differ"
         step=$([ $job = features ] && echo measures || echo points)
         measure "$job qgis-model" qgis_process.bin run "$work/$job.model3" -- "layer=$input" \
             "$step:table=$out/model.xlsx"
@@ -121,23 +123,25 @@ done
 threads=$(nproc)
 [ "$threads" -gt 8 ] && threads=8
 features=$(ogrinfo -so "$polygons" polygons | awk -F': ' '/Feature Count/ {print $2}')
-echo "polygons: $features (features), 50000 (vertices); load average $(cut -d' ' -f1-3 /proc/loadavg);" \
-    "$(nproc) cores, default threads $threads; fastest of $repeat rounds"
+echo "polygons: $features (features), 50000 (vertices); load average" \
+    "$(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores, default threads $threads;" \
+    "fastest of $repeat rounds"
+fastest() { # fastest "JOB RUN": "wall peak" of its fastest round
+    awk -v n="$1" '$1 " " $2 == n {print $3, $4}' "$work/figures" | sort -n | head -1
+}
 printf '%-9s %-36s %8s %9s %8s\n' job run "wall s" "peak MiB" "vs host"
 for job in features vertices; do
     for run in host-1 algorithm-1 host-n algorithm-n qgis-model qgis-calls; do
-        read -r wall peak < <(awk -v n="$job $run" '$1 " " $2 == n {print $3, $4}' "$work/figures" |
-            sort -n | head -1)
-        base=$(awk -v n="$job host-${run##*-}" '$1 " " $2 == n {print $3}' "$work/figures" | sort -n | head -1)
+        read -r wall peak < <(fastest "$job $run")
+        # QGIS's chains run on one thread.
+        read -r base _ < <(fastest "$job host-$([ "${run%-n}" != "$run" ] && echo n || echo 1)")
         case $run in
         host-1) label="tarnwick2xl --threads 1" ;;
         algorithm-1) label="the algorithm, THREADS=1" ;;
         host-n) label="tarnwick2xl ($threads threads)" ;;
         algorithm-n) label="the algorithm ($threads threads)" ;;
-        qgis-model) label="QGIS's algorithms, one model call"
-            base=$(awk -v n="$job host-1" '$1 " " $2 == n {print $3}' "$work/figures" | sort -n | head -1) ;;
-        qgis-calls) label="QGIS's algorithms, $(wc -l <"$work/$job.calls") calls"
-            base=$(awk -v n="$job host-1" '$1 " " $2 == n {print $3}' "$work/figures" | sort -n | head -1) ;;
+        qgis-model) label="QGIS's algorithms, one model call" ;;
+        qgis-calls) label="QGIS's algorithms, $(wc -l <"$work/$job.calls") calls" ;;
         esac
         printf '%-9s %-36s %8.2f %9.1f %7.2fx\n' "$job" "$label" "$wall" "$peak" \
             "$(awk -v a="$wall" -v b="$base" 'BEGIN { print (b > 0 ? a / b : 0) }')"

@@ -258,12 +258,13 @@ def processing_exports_the_same():
     import processing
     from qgis.core import QgsApplication, QgsProcessingFeatureSourceDefinition
 
-    algorithm = QgsApplication.processingRegistry().algorithmById("tarnwick2xl:exportproperties")
-    if not check(algorithm is not None, "the Processing registry lists tarnwick2xl:exportproperties"):
+    name = "tarnwick2xl:exportproperties"
+    algorithm = QgsApplication.processingRegistry().algorithmById(name)
+    if not check(algorithm is not None, f"the Processing registry lists {name}"):
         return
     parcels = QgsProject.instance().mapLayersByName("parcels")[0]
     path = os.path.join(WORK, "processing.txt")
-    results = processing.run("tarnwick2xl:exportproperties", {
+    results = processing.run(name, {
         "INPUT": QgsProcessingFeatureSourceDefinition(parcels.id(), True), "ID_FIELD": "code",
         "AREA": True, "PERIMETER": True, "CENTROID": True, "VERTICES": True, "FIELDS": ["name"],
         "OUTPUT": path})
