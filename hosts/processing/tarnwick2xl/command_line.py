@@ -102,9 +102,10 @@ _DONE = re.compile(r"done (\d+) (\d+)")
 
 
 def run(args, on_progress: Callable[[int, int], None], is_canceled: Callable[[], bool],
-        on_warning: Callable[[str], None]) -> Figures:
+        on_warning: Callable[[str], None], on_info: Callable[[str], None]) -> Figures:
     """Runs the program to its end, or until is_canceled says so; returns the figures of a good
-    run, raises ExportCanceled or ExportFailed."""
+    run, after handing on_info what else it said (GDAL's notes), or raises ExportCanceled or
+    ExportFailed."""
     try:
         process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, close_fds=True)
@@ -150,6 +151,8 @@ def run(args, on_progress: Callable[[int, int], None], is_canceled: Callable[[],
     if canceled:
         raise ExportCanceled()
     if status == 0 and figures is not None:
+        for line in messages:
+            on_info(line)
         return figures
     raise _failure(status, messages)
 

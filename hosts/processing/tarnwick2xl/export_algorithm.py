@@ -205,7 +205,8 @@ class ExportPropertiesAlgorithm(QgsProcessingAlgorithm):
             return feedback.isCanceled()
 
         try:
-            return command_line.run(args, progress, canceled, feedback.pushWarning)
+            return command_line.run(args, progress, canceled, feedback.pushWarning,
+                                    feedback.pushInfo)
         except command_line.ExportCanceled:
             raise QgsProcessingException(
                 "Canceled: nothing was written; an earlier file of that name is as it was"

@@ -169,6 +169,18 @@ class QgisProcess(unittest.TestCase):
         running = subprocess.run(["pgrep", "-f", target], capture_output=True, text=True)
         self.assertEqual(running.stdout, "", "the command-line host still runs")
 
+    def test_warnings_reach_the_log_and_the_run_succeeds(self):
+        parcels = staging.path("data", "parcels.gpkg")
+        output = staging.path("outside.txt")
+        # UTM zone 33 is meant for 12 to 18 degrees east; the parcels lie at 9.
+        run = run_algorithm({"INPUT": f"{parcels}|layername=parcels", "VERTICES": 1,
+                             "CRS": "EPSG:32633", "OUTPUT": output})
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        warnings = [line for line in run.stdout.splitlines() if line.startswith("WARNING:")]
+        self.assertEqual(len(warnings), 1, run.stdout)
+        self.assertIn("lie outside the area of use of 'WGS 84 / UTM zone 33N'", warnings[0])
+        self.assertTrue(os.path.exists(output))
+
     def test_a_failure_ends_the_run_with_its_reason_first(self):
         parcels = staging.path("data", "parcels.gpkg")
         before = read(parcels)
