@@ -148,12 +148,15 @@ def run(args, on_progress: Callable[[int, int], None], is_canceled: Callable[[],
     status = process.wait()
     reader.join()
     process.stderr.close()
-    if canceled:
-        raise ExportCanceled()
     if status == 0 and figures is not None:
+        # A cancel that came once the file was in its place: the program finished all the same.
+        if canceled:
+            on_warning("the export was complete when it was canceled: the file is written")
         for line in messages:
             on_info(line)
         return figures
+    if canceled:
+        raise ExportCanceled()
     raise _failure(status, messages)
 
 
