@@ -88,6 +88,18 @@ bool IsNullDevice(const struct stat& status) {
            status.st_rdev == null.st_rdev;
 }
 
+// The kernel's protected_symlinks rule: in a sticky folder anyone may write to, a link is
+// followed only for its owner, or when the folder's owner owns it too. Links are followed here by
+// reading them, which the rule does not see, so it is applied here as well.
+bool KernelWouldFollow(const std::string& link, const struct stat& status) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+        return true; // the folder's own failure is told where it is reached
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+}
+
 int OpenForWriting(const char* path) {
     int descriptor = -1;
     do {
@@ -176,6 +188,9 @@ OutputFile::OutputFile(std::string target, Existing existing, Delivery delivery,
         }
         if (followed == kLinksFollowed) {
             Fail(Step::FolderMissing, ELOOP, FolderOf(target_));
+        }
+        if (!KernelWouldFollow(final_, link)) {
+            Fail(Step::UntrustedLink, EACCES, FolderOf(final_));
         }
         std::string pointee(static_cast<std::size_t>(link.st_size) + PATH_MAX, '\0');
         const ssize_t length = ::readlink(final_.c_str(), pointee.data(), pointee.size());

@@ -28,6 +28,9 @@ struct OutputProblem {
         Close,
         Replace,  // the final rename
         Appeared, // a file took the target's name after the user was asked
+        // A link another user made in a sticky folder anyone may write to (the temporary
+        // folder): the kernel's protected_symlinks rule would not follow it for us.
+        UntrustedLink,
     };
     Step step;
     int errnum = 0;      // the system's reason, where there is one

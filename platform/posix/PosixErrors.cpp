@@ -128,6 +128,12 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
         return Error(errors::kDeviceIoError, kSystemSource,
                      std::string(kDeviceIoErrorText) + ": cannot write to " + quoted +
                          ": standard output is a terminal");
+    case Step::UntrustedLink:
+        return Error(errors::kPermissionDenied, kSystemSource,
+                     std::string(TextFor(errors::kPermissionDenied)) + ": cannot write to " +
+                         quoted + ": it is a link another user made in '" + problem.subject +
+                         "', a folder anyone may write to, which the system follows only for "
+                         "its owner");
     case Step::Appeared:
         return Error(errors::kFileAlreadyExists, kSystemSource,
                      std::string(kFileAlreadyExistsText) + ": " + quoted +

@@ -46,6 +46,9 @@ std::string Reason(const posix::OutputProblem& problem) {
         return "closing failed (" + system + ")";
     case Step::Replace:
         return "replacing the file failed (" + system + ")";
+    case Step::UntrustedLink:
+        return "it is a link another user made in '" + problem.subject +
+               "', a folder anyone may write to, which the system follows only for its owner";
     case Step::Appeared:
         return "a file of that name was made by someone else while the workbook was written; it "
                "was kept and the workbook was not put in its place";

@@ -164,6 +164,44 @@ TEST_P(OutputTargets, LinkIsFollowedAndStaysALink) {
     EXPECT_EQ(Litter(Path("files"), {Name()}), std::vector<std::string>{});
 }
 
+// In a sticky folder anyone may write to (the temporary folder), the kernel follows a link only
+// for the link's owner or the folder's: one another user planted there is refused, even with
+// --force and even to root, and the file it points to stays as it was; one of the follower's own
+// or of the folder's owner is followed as any other.
+TEST_P(OutputTargets, LinkAnotherUserPlantedInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    const std::string shared = Path("shared");
+    fs::create_directory(shared);
+    fs::create_directory(Path("files"));
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string victim = Path("files/victim");
+    WriteFile(victim, "the other user's file");
+    const std::string planted = shared + "/" + Name();
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+
+    const Outcome run = Export(planted);
+    EXPECT_TRUE(EndedWith(run, {1}));
+    EXPECT_NE(run.err.find("'" + planted + "'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a link another user made in '" + shared + "'"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(victim), "the other user's file");
+    EXPECT_EQ(Litter(Path("files"), {"victim"}), std::vector<std::string>{});
+    EXPECT_EQ(Litter(shared, {Name()}), std::vector<std::string>{});
+
+    // The folder's owner made it: followed.
+    ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(EndedWith(Export(planted), {0}));
+    EXPECT_NE(ReadFile(victim), "the other user's file");
+    // The follower's own, in a folder of another owner: followed.
+    WriteFile(victim, "again");
+    ASSERT_EQ(::lchown(planted.c_str(), 0, 0), 0);
+    ASSERT_TRUE(EndedWith(Export(planted), {0}));
+    EXPECT_NE(ReadFile(victim), "again");
+}
+
 // A dangling link names a file the run would make: it counts as an existing file, and only with
 // --force is the file it points to made, in the format of the name given, the link staying.
 TEST_P(OutputTargets, DanglingLinkCountsAsAnExistingFile) {
