@@ -13,6 +13,7 @@
 #include "platform/IMap.h"
 #include "platform/Int16.h"
 #include "platform/Platform.h"
+#include "platform/QuotedName.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -233,8 +234,8 @@ void PrepareShape(IFeature& feature, const ExportPlan& plan, FeatureRecord& reco
         }
         // The shape does not know whose it is; the user knows the feature by its identifier.
         Raise(error.Number(), error.Source(),
-              "Feature with ID '" + ValueText(record.identifier, plan.settings) + "' of layer '" +
-                  plan.layerName + "': " + error.Description());
+              "Feature with ID '" + ValueText(record.identifier, plan.settings) + "' of layer " +
+                  QuotedName(plan.layerName) + ": " + error.Description());
     }
 }
 
@@ -291,7 +292,8 @@ void PlaceVertices(FeatureRecord& record) {
 
 [[noreturn]] void RaiseFieldNotFound(const ExportPlan& plan, const std::string& text) {
     Raise(errors::kFieldNotFound, identity::kLibraryTitle,
-          "The layer '" + plan.layerName + "' has no field named '" + text + "'.");
+          "The layer " + QuotedName(plan.layerName) + " has no field named " + QuotedName(text) +
+              ".");
 }
 
 } // namespace

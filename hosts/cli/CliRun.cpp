@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
+#include "platform/QuotedName.h"
 #include "platform/RunContext.h"
 #include "platform/SecretMask.h"
 #include "platform/console/ConsolePlatform.h"
@@ -50,7 +51,7 @@ private:
 std::string Choices(const std::vector<std::string>& names) {
     std::string text;
     for (const auto& name : names) {
-        text += (text.empty() ? "" : ", ") + ("'" + name + "'");
+        text += (text.empty() ? "" : ", ") + QuotedName(name);
     }
     return text.empty() ? "none" : text;
 }
@@ -71,9 +72,9 @@ void RefuseOutputOverInput(const CliOptions& options, const std::string& output)
     const std::string input = posix::ProtectedInputAt(output);
     if (!input.empty()) {
         throw HostError(kExitUsage, "refusing to write over the input dataset " +
-                                        ShownDatasets(options.datasets) + ": '" +
-                                        MaskSecrets(input) +
-                                        "' is read from; choose another output");
+                                        ShownDatasets(options.datasets) + ": " +
+                                        QuotedName(MaskSecrets(input)) +
+                                        " is read from; choose another output");
     }
 }
 
@@ -143,14 +144,14 @@ std::vector<MapLayer> ChooseLayers(IMap& map, const CliOptions& options) {
         }
         for (const auto& entry : layers) {
             if (entry.layer->Name() == name) {
-                throw HostError(kExitUsage, "the layer '" + name +
-                                                "' cannot be exported: it holds no points, lines "
+                throw HostError(kExitUsage, "the layer " + QuotedName(name) +
+                                                " cannot be exported: it holds no points, lines "
                                                 "or polygons" +
                                                 CoordinateColumnsHint(entry));
             }
         }
-        throw HostError(kExitUsage, "no layer named '" + name + "'; the exportable layers are " +
-                                        Choices(exportable));
+        throw HostError(kExitUsage, "no layer named " + QuotedName(name) +
+                                        "; the exportable layers are " + Choices(exportable));
     }
     return chosen;
 }
@@ -173,8 +174,9 @@ int32_t FieldEntry(const CheckListBox& list, IFeatureLayer& layer, const std::st
             }
         }
     }
-    throw HostError(kExitUsage, std::string(option) + " '" + text + "' names no field of '" +
-                                    layer.Name() + "'; its fields are " + Choices(list.items));
+    throw HostError(kExitUsage, std::string(option) + " " + QuotedName(text) +
+                                    " names no field of " + QuotedName(layer.Name()) +
+                                    "; its fields are " + Choices(list.items));
 }
 
 // The filter is run once, so that a bad one is refused here, before the output is touched, and
@@ -191,9 +193,10 @@ void SelectWhere(const CliOptions& options, IFeatureLayer& layer) {
         // Run once to refuse a bad filter now; counted only where that reads nothing more.
         gdalLayer->SetSelectionWhere(options.where, gdal::GdalFeatureLayer::Counting::WhereKnown);
     } catch (const Error& error) {
-        const std::string where = ExportsSeveralLayers(options) ? " on '" + layer.Name() + "'" : "";
-        throw HostError(kExitUsage, "--where '" + options.where + "' is refused" + where + ": " +
-                                        error.Description());
+        const std::string where =
+            ExportsSeveralLayers(options) ? " on " + QuotedName(layer.Name()) : "";
+        throw HostError(kExitUsage, "--where " + QuotedName(options.where) + " is refused" + where +
+                                        ": " + error.Description());
     }
 }
 
@@ -210,7 +213,7 @@ int64_t ChooseInDialog(const CliOptions& options, const MapLayer& chosen, FrmExp
     dialog.TypeLayerText(layer.Name());
     dialog.CboPolygonLayer_Click();
     if (dialog.CurrentLayer.get() != &layer) {
-        throw HostError(kExitUsage, "the layer '" + layer.Name() +
+        throw HostError(kExitUsage, "the layer " + QuotedName(layer.Name()) +
                                         "' could not be chosen: another layer of the same name "
                                         "comes first in the map");
     }
@@ -260,7 +263,8 @@ Outcome ClickExport(ConsolePlatform& platform, FrmExportDialog& dialog, const st
     const auto& boxes = platform.messageBox->Shown();
     for (size_t i = boxesBefore; i < boxes.size(); ++i) {
         if (boxes[i].answer == msgbox::kNo) {
-            err << "tarnwick2xl: '" << target << "' exists; add --force to overwrite it\n";
+            err << "tarnwick2xl: " << QuotedName(target)
+                << " exists; add --force to overwrite it\n";
             return Outcome::Refused;
         }
     }
@@ -320,7 +324,7 @@ int RunExport(const CliOptions& options, ConsolePlatform& platform, const RowCou
 std::string Quoted(const std::vector<std::string>& paths, std::size_t from, std::size_t to) {
     std::string text;
     for (std::size_t i = from; i < to; ++i) {
-        text += (text.empty() ? "'" : ", '") + paths[i] + "'";
+        text += (text.empty() ? "" : ", ") + QuotedName(paths[i]);
     }
     return text;
 }
@@ -350,14 +354,15 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
     } else {
         if (posix::IsStreamName(options.output) || options.output.back() == '/') {
             throw HostError(kExitUsage, "several layers go to a file each beside -o, named after "
-                                        "the layer; '" +
-                                            options.output + "' has no files beside it");
+                                        "the layer; " +
+                                            QuotedName(options.output) + " has no files beside it");
         }
         targets = LayerFilePaths(options.output, names);
         for (const std::string& target : targets) {
             RefuseOutputOverInput(options, target);
             if (!options.force && !platform.fileSystem->Dir(target).empty()) {
-                err << "tarnwick2xl: '" << target << "' exists; add --force to overwrite it\n";
+                err << "tarnwick2xl: " << QuotedName(target)
+                    << " exists; add --force to overwrite it\n";
                 return kExitFailed;
             }
         }
@@ -381,15 +386,16 @@ int RunLayers(const CliOptions& options, ConsolePlatform& platform, RowCount& ro
         } else {
             platform.commonDialog->SetAnswer(targets[i]);
         }
-        platform.recorder->SetLead("tarnwick2xl: export of layer '" + names[i] + "' failed");
+        platform.recorder->SetLead("tarnwick2xl: export of layer " + QuotedName(names[i]) +
+                                   " failed");
         rows = RowCount{};
         services.progress->StartLayer(before);
         const std::string& output = workbook ? options.output : targets[i];
         const Outcome outcome = ClickExport(platform, dialog, output, err);
         if (outcome != Outcome::Done) {
             if (workbook && outcome == Outcome::Reported) {
-                err << "tarnwick2xl: '" << options.output
-                    << "' was not written: the workbook is saved only with every layer in it\n";
+                err << "tarnwick2xl: " << QuotedName(options.output)
+                    << " was not written: the workbook is saved only with every layer in it\n";
             } else if (i > 0) {
                 err << "tarnwick2xl: written before the failure: " << Quoted(targets, 0, i)
                     << (i + 1 < targets.size()

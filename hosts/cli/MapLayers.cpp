@@ -3,6 +3,7 @@
 #include "platform/IFeatureClass.h"
 #include "platform/IFeatureCursor.h"
 #include "platform/IGeometry.h"
+#include "platform/QuotedName.h"
 #include "platform/gdal/GdalFeatureClass.h"
 #include "platform/gdal/GdalFields.h"
 
@@ -109,9 +110,10 @@ void PrintMap(IMap& map, std::ostream& out) {
         << (reference && !reference->Definition().empty() ? reference->Name() : "none") << "\n";
     for (const MapLayer& entry : WalkLayers(map)) {
         const std::string indent = entry.group.empty() ? "" : "  ";
-        std::string line = indent + entry.layer->Name();
+        // Names escaped as messages show them, each on its line whatever it holds.
+        std::string line = indent + EscapedName(entry.layer->Name());
         if (!entry.group.empty()) {
-            line += "  (group " + entry.group + ")";
+            line += "  (group " + EscapedName(entry.group) + ")";
         }
         auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
         if (!featureClass) {
@@ -130,12 +132,12 @@ void PrintMap(IMap& map, std::ostream& out) {
         auto fields = featureClass->Fields();
         for (int32_t f = 0; f < fields->FieldCount(); ++f) {
             auto field = fields->Field(f);
-            line = indent + "    " + field->AliasName() + " (" +
+            line = indent + "    " + EscapedName(field->AliasName()) + " (" +
                    FieldTypeName(*fields, f, field->Type()) + ", type " +
                    std::to_string(field->Type()) +
                    (field->Type() > field_type::kOID ? ", not listed" : "") + ")";
             if (field->AliasName() != field->Name()) {
-                line += "  name " + field->Name();
+                line += "  name " + EscapedName(field->Name());
             }
             out << line << "\n";
         }

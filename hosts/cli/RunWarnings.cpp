@@ -1,5 +1,7 @@
 #include "hosts/cli/RunWarnings.h"
 
+#include "platform/QuotedName.h"
+
 namespace tarnwick::cli {
 
 void RunWarnings::VerticesOutsideAreaOfUse(const std::string& layer, const std::string& feature,
@@ -16,8 +18,9 @@ std::string RunWarnings::Lines() const {
 
 std::string NoMatchWarning(const std::string& layer, const std::string& where) {
     return std::string(kWarningLead) +
-           (where.empty() ? "'" + layer + "' has no selected feature"
-                          : "no feature of '" + layer + "' matches --where '" + where + "'") +
+           (where.empty()
+                ? QuotedName(layer) + " has no selected feature"
+                : "no feature of " + QuotedName(layer) + " matches --where " + QuotedName(where)) +
            ": the output holds no feature\n";
 }
 

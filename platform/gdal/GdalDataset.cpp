@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/QuotedName.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/ShapeDamage.h"
@@ -83,9 +84,9 @@ void RefuseUnreadAttributeTables(GDALDataset& dataset, const std::string& path) 
             VSIStatBufL status;
             if (read.count(table) == 0 && VSIStatL(table.c_str(), &status) == 0) {
                 Raise(errors::kDatasetOpenError, kGdalSource,
-                      "Cannot open dataset '" + MaskSecrets(path) + "': its attribute table '" +
-                          MaskSecrets(table) +
-                          "' cannot be read (its header is damaged or cut short), and every "
+                      "Cannot open dataset " + QuotedName(MaskSecrets(path)) +
+                          ": its attribute table " + QuotedName(MaskSecrets(table)) +
+                          " cannot be read (its header is damaged or cut short), and every "
                           "attribute would be lost");
             }
         }
@@ -98,7 +99,7 @@ void RefuseBrokenXml(const std::string& path, const GdalErrorCollector& opening)
     const std::string said = opening.Failed() ? opening.Message() : std::string();
     if (said.find("XML parsing of GML file failed") != std::string::npos) {
         Raise(errors::kDatasetOpenError, kGdalSource,
-              "Cannot open dataset '" + MaskSecrets(path) + "': " + said);
+              "Cannot open dataset " + QuotedName(MaskSecrets(path)) + ": " + said);
     }
 }
 
@@ -130,7 +131,7 @@ DatasetPtr OpenDataset(const std::string& path, const std::vector<std::string>& 
         return vector; // without layers: the caller says so
     }
     Raise(errors::kDatasetOpenError, kGdalSource,
-          "Cannot open dataset '" + MaskSecrets(path) + "': " + reason);
+          "Cannot open dataset " + QuotedName(MaskSecrets(path)) + ": " + reason);
 }
 
 DatasetPtr OpenVectorDataset(const std::string& path, const std::vector<std::string>& openOptions) {
@@ -141,7 +142,7 @@ DatasetPtr OpenVectorDataset(const std::string& path, const std::vector<std::str
         return dataset;
     }
     Raise(errors::kDatasetOpenError, kGdalSource,
-          "Cannot open dataset '" + MaskSecrets(path) + "': " + errors.Message());
+          "Cannot open dataset " + QuotedName(MaskSecrets(path)) + ": " + errors.Message());
 }
 
 } // namespace tarnwick::gdal

@@ -1,5 +1,6 @@
 #include "platform/gdal/GdalErrorCollector.h"
 
+#include "platform/QuotedName.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalConfigOptions.h"
 
@@ -110,10 +111,11 @@ bool GdalErrorCollector::WarnedOfALostValue() const {
 }
 
 std::string GdalErrorCollector::Message() const {
-    // GDAL's messages may quote the source they failed on.
+    // GDAL's messages may quote the source they failed on, its secrets and any line break or
+    // control character of its name.
     for (const std::string* said : {&failures_, &damage_, &warnings_}) {
         if (!said->empty()) {
-            return MaskConfiguredSecrets(MaskSecrets(*said));
+            return EscapedName(MaskConfiguredSecrets(MaskSecrets(*said)));
         }
     }
     return "unknown error";

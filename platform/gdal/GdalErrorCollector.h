@@ -36,7 +36,8 @@ public:
     // Whether a caught debug message said that a stored shape could not be read.
     bool ReadADamagedShape() const { return !damage_.empty(); }
     // The failures reported, else the damaged shapes, else the warnings, joined by "; ";
-    // "unknown error" when GDAL said nothing; secrets in them masked.
+    // "unknown error" when GDAL said nothing; secrets in them masked, control characters
+    // escaped.
     std::string Message() const;
 
 private:

@@ -3,6 +3,7 @@
 // shape kind, its spatial reference and its fields.
 
 #include "platform/IGeometry.h"
+#include "platform/QuotedName.h"
 #include "platform/gdal/GdalFields.h"
 
 #include <cstdint>
@@ -39,7 +40,9 @@ struct GdalLayerInfo {
     int geometryTextField = -1;
 
     // "layer 'roads' of 'data/map.gpkg'", for messages.
-    std::string Describe() const { return "layer '" + layerName + "' of '" + datasetShown + "'"; }
+    std::string Describe() const {
+        return "layer " + QuotedName(layerName) + " of " + QuotedName(datasetShown);
+    }
 };
 
 } // namespace tarnwick::gdal

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/QuotedName.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalErrorCollector.h"
@@ -80,7 +81,7 @@ std::vector<OpenedDataset> OpenAll(const std::vector<std::string>& paths,
         DatasetPtr dataset = OpenDataset(path, openOptions);
         if (dataset->GetLayerCount() == 0 && dataset->GetRasterCount() == 0) {
             Raise(errors::kDatasetOpenError, kGdalSource,
-                  "The dataset '" + MaskSecrets(path) + "' has no layers");
+                  "The dataset " + QuotedName(MaskSecrets(path)) + " has no layers");
         }
         opened.push_back({path, MaskSecrets(path), std::move(dataset)});
     }
@@ -128,13 +129,14 @@ void RefuseUnknownOpenOptions(const std::vector<OpenedDataset>& opened,
                 list += (list.empty() ? "" : ", ") + candidate;
             }
             known += std::string(known.empty() ? "" : "; ") + "the " +
-                     (driver != nullptr ? driver->GetDescription() : "unknown") + " driver of '" +
-                     entry.shown + "' takes " + (list.empty() ? std::string("none") : list);
+                     (driver != nullptr ? driver->GetDescription() : "unknown") + " driver of " +
+                     QuotedName(entry.shown) + " takes " +
+                     (list.empty() ? std::string("none") : list);
         }
         if (!taken) {
             Raise(errors::kDatasetOpenError, kGdalSource,
-                  "No dataset's driver takes the open option '" + MaskSecrets(name) +
-                      "': " + known);
+                  "No dataset's driver takes the open option " + QuotedName(MaskSecrets(name)) +
+                      ": " + known);
         }
     }
 }
@@ -181,7 +183,8 @@ public:
             GdalLayerSource each = source;
             each.geometryField = column;
             each.name = column == columns.front() ? name : name + "(" + columnName + ")";
-            const std::string shown = "layer '" + each.name + "' of '" + entry.shown + "'";
+            const std::string shown =
+                "layer " + QuotedName(each.name) + " of " + QuotedName(entry.shown);
             const OGRSpatialReference* srs = field != nullptr ? field->GetSpatialRef() : nullptr;
             auto reference = references_.Of(srs, shown);
             if (!mapReference_) {
@@ -254,7 +257,7 @@ std::vector<std::shared_ptr<ILayer>> StatementLayers(const OpenedDataset& entry,
         if (result.layer == nullptr) {
             Raise(
                 errors::kDatasetOpenError, kGdalSource,
-                "The SQL statement is refused by '" + entry.shown + "': " +
+                "The SQL statement is refused by " + QuotedName(entry.shown) + ": " +
                     (errors.Failed() ? errors.Message() : std::string("it gives no rows to read")));
         }
     }
@@ -298,7 +301,7 @@ std::shared_ptr<GdalMapDocument> OpenDatasets(const std::vector<std::string>& pa
         const int count = entry.dataset->GetLayerCount();
         if (count == 0) {
             auto reference =
-                builder.References().Of(entry.dataset->GetSpatialRef(), "'" + entry.shown + "'");
+                builder.References().Of(entry.dataset->GetSpatialRef(), QuotedName(entry.shown));
             if (!mapReference) {
                 mapReference = reference;
             }

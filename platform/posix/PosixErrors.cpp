@@ -2,6 +2,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/Int16.h"
+#include "platform/QuotedName.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -102,8 +103,8 @@ const char* VerbFor(FileOperation operation) {
 Error FileError(int errnum, FileOperation operation, const std::string& path) {
     const int32_t number = NumberFor(errnum, operation);
     return Error(number, kSystemSource,
-                 std::string(TextFor(number)) + ": cannot " + VerbFor(operation) + " '" + path +
-                     "' (" + std::strerror(errnum) + ")");
+                 std::string(TextFor(number)) + ": cannot " + VerbFor(operation) + " " +
+                     QuotedName(path) + " (" + std::strerror(errnum) + ")");
 }
 
 void RaiseFileError(int errnum, FileOperation operation, const std::string& path) {
@@ -112,7 +113,7 @@ void RaiseFileError(int errnum, FileOperation operation, const std::string& path
 
 Error OutputFileError(const std::string& target, const OutputProblem& problem) {
     using Step = OutputProblem::Step;
-    const std::string quoted = "'" + target + "'";
+    const std::string quoted = QuotedName(target);
     switch (problem.step) {
     case Step::NoFileName:
         return BadFileName(target, "the name has no file name in it");
@@ -123,7 +124,8 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
     case Step::OverInput:
         return Error(errors::kPathFileAccessError, kSystemSource,
                      std::string(kPathFileAccessErrorText) + ": cannot write to " + quoted +
-                         ": it is '" + problem.subject + "', which a dataset is read from");
+                         ": it is " + QuotedName(problem.subject) +
+                         ", which a dataset is read from");
     case Step::Terminal:
         return Error(errors::kDeviceIoError, kSystemSource,
                      std::string(kDeviceIoErrorText) + ": cannot write to " + quoted +
@@ -131,8 +133,9 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
     case Step::UntrustedLink:
         return Error(errors::kPermissionDenied, kSystemSource,
                      std::string(TextFor(errors::kPermissionDenied)) + ": cannot write to " +
-                         quoted + ": it is a link another user made in '" + problem.subject +
-                         "', a folder anyone may write to, which the system follows only for "
+                         quoted + ": it is a link another user made in " +
+                         QuotedName(problem.subject) +
+                         ", a folder anyone may write to, which the system follows only for "
                          "its owner");
     case Step::Appeared:
         return Error(errors::kFileAlreadyExists, kSystemSource,
@@ -146,8 +149,8 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
             return Error(number, kSystemSource,
                          std::string(TextFor(number)) + ": cannot create " + quoted + ": " +
                              (problem.errnum == ENOENT
-                                  ? "the folder '" + problem.subject + "' does not exist"
-                                  : "'" + problem.subject + "' is not a folder"));
+                                  ? "the folder " + QuotedName(problem.subject) + " does not exist"
+                                  : QuotedName(problem.subject) + " is not a folder"));
         }
         return FileError(problem.errnum, FileOperation::Create, target);
     case Step::Create:
@@ -165,7 +168,8 @@ Error OutputFileError(const std::string& target, const OutputProblem& problem) {
 
 Error BadFileName(const std::string& path, std::string_view reason) {
     return Error(errors::kBadFileName, kSystemSource,
-                 std::string(kBadFileNameText) + ": '" + path + "' (" + std::string(reason) + ")");
+                 std::string(kBadFileNameText) + ": " + QuotedName(path) + " (" +
+                     std::string(reason) + ")");
 }
 
 void CheckFileName(const std::string& path) {

@@ -3,6 +3,7 @@
 // its shape kind, its spatial reference and its fields, as they were when the class was made.
 
 #include "platform/IGeometry.h"
+#include "platform/QuotedName.h"
 #include "platform/qgis/QgisFields.h"
 
 #include <cstdint>
@@ -19,7 +20,9 @@ struct QgisLayerInfo {
     std::shared_ptr<QgisFields> fields;
 
     // "layer 'roads' (/data/map.gpkg|layername=roads)", for messages.
-    std::string Describe() const { return "layer '" + layerName + "' (" + source + ")"; }
+    std::string Describe() const {
+        return "layer " + QuotedName(layerName) + " (" + EscapedName(source) + ")";
+    }
 };
 
 } // namespace tarnwick::qgis

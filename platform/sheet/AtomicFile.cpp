@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/QuotedName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,24 +21,24 @@ std::string Reason(const posix::OutputProblem& problem) {
         return "the name has no file name in it";
     case Step::FolderMissing:
         if (problem.errnum == ENOENT) {
-            return "the folder '" + problem.subject + "' does not exist";
+            return "the folder " + QuotedName(problem.subject) + " does not exist";
         }
         if (problem.errnum == ENOTDIR) {
-            return "'" + problem.subject + "' is not a folder";
+            return QuotedName(problem.subject) + " is not a folder";
         }
-        return "the folder '" + problem.subject + "' cannot be reached (" + system + ")";
+        return "the folder " + QuotedName(problem.subject) + " cannot be reached (" + system + ")";
     case Step::NotAFile:
         return "it is " + problem.subject + ", not an ordinary file";
     case Step::OverInput:
-        return "it is '" + problem.subject + "', which a dataset is read from";
+        return "it is " + QuotedName(problem.subject) + ", which a dataset is read from";
     case Step::Terminal:
         return "standard output is a terminal; a workbook goes to standard output only when it "
                "is redirected to a file or a pipe";
     case Step::Create:
         if (problem.errnum == EEXIST) {
-            return "no temporary file could be made in '" + problem.subject + "'";
+            return "no temporary file could be made in " + QuotedName(problem.subject);
         }
-        return "the folder '" + problem.subject + "' cannot be written (" + system + ")";
+        return "the folder " + QuotedName(problem.subject) + " cannot be written (" + system + ")";
     case Step::Write:
         return "writing failed (" + system + ")";
     case Step::Flush:
@@ -47,8 +48,8 @@ std::string Reason(const posix::OutputProblem& problem) {
     case Step::Replace:
         return "replacing the file failed (" + system + ")";
     case Step::UntrustedLink:
-        return "it is a link another user made in '" + problem.subject +
-               "', a folder anyone may write to, which the system follows only for its owner";
+        return "it is a link another user made in " + QuotedName(problem.subject) +
+               ", a folder anyone may write to, which the system follows only for its owner";
     case Step::Appeared:
         return "a file of that name was made by someone else while the workbook was written; it "
                "was kept and the workbook was not put in its place";
@@ -58,7 +59,7 @@ std::string Reason(const posix::OutputProblem& problem) {
 
 Error SaveError(const std::string& target, const posix::OutputProblem& problem) {
     return Error(errors::kSpreadsheetError, kSource,
-                 "Cannot save '" + target + "': " + Reason(problem) + ".");
+                 "Cannot save " + QuotedName(target) + ": " + Reason(problem) + ".");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/QuotedName.h"
 #include "platform/sheet/AtomicFile.h"
 #include "platform/sheet/Biff8Writer.h"
 #include "platform/sheet/CompoundFileWriter.h"
@@ -44,7 +45,7 @@ void CheckRowsFit(const WorkbookModel& book, const std::string& path, int64_t ro
     }
     const bool xls = held == kXlsRows;
     Raise(errors::kSpreadsheetError, kSource,
-          "Cannot save '" + path + "': the layer needs " + (atLeast ? "at least " : "") +
+          "Cannot save " + QuotedName(path) + ": the layer needs " + (atLeast ? "at least " : "") +
               GroupedNumber(rows) + " rows, more than the " + GroupedNumber(held) + " rows the " +
               (xls ? ".xls format holds; the .xlsx format holds " + GroupedNumber(kMaxRows) + "."
                    : ".xlsx format holds."));
@@ -57,7 +58,7 @@ void CheckColumnsFit(const WorkbookModel& book, const std::string& path, int64_t
         return;
     }
     Raise(errors::kSpreadsheetError, kSource,
-          "Cannot save '" + path + "': the layer needs " + GroupedNumber(columns) +
+          "Cannot save " + QuotedName(path) + ": the layer needs " + GroupedNumber(columns) +
               " columns, more than the " + GroupedNumber(held) + " columns the " +
               (xls ? ".xls format holds; the .xlsx format holds " + GroupedNumber(kMaxColumns) + "."
                    : ".xlsx format holds."));
@@ -66,7 +67,7 @@ void CheckColumnsFit(const WorkbookModel& book, const std::string& path, int64_t
 void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool replaceExisting) {
     if (path.empty() || path.back() == '/') {
         Raise(errors::kSpreadsheetError, kSource,
-              "Cannot save '" + path + "': the name has no file name in it.");
+              "Cannot save " + QuotedName(path) + ": the name has no file name in it.");
     }
     const SaveFormat format = FormatOfSave(book, path);
     if (format == SaveFormat::Biff8) {
@@ -81,7 +82,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
                 }
             } catch (const Error&) {
                 Raise(errors::kSpreadsheetError, kSource,
-                      "Cannot save '" + path + "': " + sheet.spool->Reason() + ".");
+                      "Cannot save " + QuotedName(path) + ": " + sheet.spool->Reason() + ".");
             }
         }
     }
@@ -99,7 +100,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
             for (const auto& sheet : book.sheets) {
                 if (sheet.spool && !sheet.spool->Reason().empty()) {
                     Raise(e.Number(), kSource,
-                          "Cannot save '" + path + "': " + sheet.spool->Reason() + ".");
+                          "Cannot save " + QuotedName(path) + ": " + sheet.spool->Reason() + ".");
                 }
             }
             throw;
