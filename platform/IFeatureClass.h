@@ -60,6 +60,14 @@ public:
     virtual int32_t FindField(const std::string& name) = 0;
 };
 
+// Fields whose map model names their types more finely than the type codes do (a 64-bit integer
+// apart from a 32-bit one), as its own tools show them.
+class IFieldTypeNames : public virtual IUnknown {
+public:
+    // The name of the type of the field at that index; empty where the model has none of its own.
+    virtual std::string TypeName(int32_t index) = 0;
+};
+
 class IFeatureClass : public virtual IUnknown {
 public:
     virtual int32_t ShapeType() = 0;

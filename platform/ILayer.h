@@ -40,4 +40,14 @@ public:
     virtual std::shared_ptr<ISelectionSet> SelectionSet() = 0;
 };
 
+// A feature layer whose selection can be made by an attribute filter in the map model's own
+// language.
+class IAttributeSelection : public virtual IUnknown {
+public:
+    // Selects the features that pass the filter, counted only where that reads nothing more (the
+    // count is -1 otherwise); "" clears the selection. A filter the model refuses raises an error
+    // that names the layer, and leaves the selection as it was.
+    virtual void SelectWhere(const std::string& where) = 0;
+};
+
 } // namespace tarnwick

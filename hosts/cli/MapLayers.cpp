@@ -5,22 +5,34 @@
 #include "platform/IGeometry.h"
 #include "platform/QuotedName.h"
 #include "platform/gdal/GdalFeatureClass.h"
-#include "platform/gdal/GdalFields.h"
 
 namespace tarnwick::cli {
 
+namespace {
+
+MapLayer Entry(std::shared_ptr<ILayer> layer, std::string group) {
+    MapLayer entry{layer, QueryInterface<IFeatureLayer>(layer), std::move(group), layer->Name()};
+    auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
+    entry.kind = featureClass ? KindOfShapeType(featureClass->ShapeType()) : -1;
+    return entry;
+}
+
+} // namespace
+
 std::vector<MapLayer> WalkLayers(IMap& map) {
     std::vector<MapLayer> layers;
-    for (int32_t i = 0; i < map.LayerCount(); ++i) {
+    const int32_t count = map.LayerCount();
+    for (int32_t i = 0; i < count; ++i) {
         auto layer = map.Layer(i);
         if (auto group = QueryInterface<IGroupLayer>(layer)) {
             auto composite = QueryInterface<ICompositeLayer>(layer);
-            for (int32_t j = 0; j < composite->Count(); ++j) {
-                auto member = composite->Layer(j);
-                layers.push_back({member, QueryInterface<IFeatureLayer>(member), layer->Name()});
+            const std::string groupName = layer->Name();
+            const int32_t members = composite->Count();
+            for (int32_t j = 0; j < members; ++j) {
+                layers.push_back(Entry(composite->Layer(j), groupName));
             }
         } else {
-            layers.push_back({layer, QueryInterface<IFeatureLayer>(layer), ""});
+            layers.push_back(Entry(layer, ""));
         }
     }
     return layers;
@@ -53,29 +65,13 @@ const char* KindName(int kind) {
     }
 }
 
-// OGR's names where the map is read through OGR, so that a user finds them in GDAL's tools; the
-// type code alone cannot tell a 64-bit integer from a 32-bit one.
+// The map model's own names where it has them, so that a user finds them in its tools; the type
+// code alone cannot tell a 64-bit integer from a 32-bit one.
 std::string FieldTypeName(IFields& fields, int32_t index, int32_t type) {
-    if (auto* gdalFields = dynamic_cast<gdal::GdalFields*>(&fields)) {
-        switch (gdalFields->Kinds().at(static_cast<size_t>(index))) {
-        case gdal::ValueKind::ObjectId:
-            return "object ID";
-        case gdal::ValueKind::Int16:
-            return "Integer(Int16)";
-        case gdal::ValueKind::Int32:
-            return "Integer";
-        case gdal::ValueKind::Int64:
-            return "Integer64";
-        case gdal::ValueKind::Float:
-            return "Real(Float32)";
-        case gdal::ValueKind::Double:
-            return "Real";
-        case gdal::ValueKind::Text:
-            return "String";
-        case gdal::ValueKind::Date:
-            return "Date";
-        case gdal::ValueKind::Other:
-            break;
+    if (auto* named = dynamic_cast<IFieldTypeNames*>(&fields)) {
+        std::string name = named->TypeName(index);
+        if (!name.empty()) {
+            return name;
         }
     }
     switch (type) {

@@ -16,8 +16,11 @@ struct MapLayer {
     std::shared_ptr<ILayer> layer;
     std::shared_ptr<IFeatureLayer> featureLayer; // none for layers of other kinds
     std::string group;                           // empty at top level
+    std::string name;
+    int kind = -1; // KindOfShapeType of its feature class; -1 for other layers
 };
 
+// Each layer's name and kind read once.
 std::vector<MapLayer> WalkLayers(IMap& map);
 
 // 0 point, 1 polyline, 2 polygon; -1 when the shape type cannot be exported.

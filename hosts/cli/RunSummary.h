@@ -2,6 +2,8 @@
 // The line that ends a good run on a terminal: what was written where, and in which units the
 // measures are, with a warning when they are degrees.
 
+#include "platform/geometry/ReferenceUnits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,14 +11,8 @@
 
 namespace tarnwick::cli {
 
-struct MapReference {
-    std::string label; // "EPSG:6933", or the reference's name when it has no code
-    std::string unit;  // the first axis's unit, "metre"; empty when unknown
-    bool geographic = false;
-};
-
-// The map's reference as PROJ reads its definition; empty definition, none.
-std::optional<MapReference> DescribeMapReference(const std::string& definition);
+// The map's reference as the line names it and its measures' unit.
+using MapReference = geometry::ReferenceUnits;
 
 struct RunFigures {
     int64_t features = 0;
@@ -33,14 +29,14 @@ std::string NumericFiguresLine(int64_t features, int64_t rows);
 
 // What each layer of a run of several gave: RunFigures' output is the layer's file, or empty when
 // the layers share one workbook.
-struct LayerFigures {
+struct LayerSummary {
     std::string layer;
     RunFigures figures;
 };
 
 // "12 features of 2 layers to out.xlsx: parcels 7, roads 5 (9 vertex rows); map reference ...",
 // or with a file a layer, "...: parcels 7 to out-parcels.txt, roads 5 to out-roads.txt; ...".
-std::string LayersSummaryLine(const std::vector<LayerFigures>& layers, const std::string& workbook,
+std::string LayersSummaryLine(const std::vector<LayerSummary>& layers, const std::string& workbook,
                               bool geodesic, const std::optional<MapReference>& reference);
 
 } // namespace tarnwick::cli

@@ -4,16 +4,11 @@
 
 namespace tarnwick::cli {
 
-void RunWarnings::VerticesOutsideAreaOfUse(const std::string& layer, const std::string& feature,
-                                           int64_t vertices, const std::string& reference) {
-    outsideAreaOfUse_.Add(layer, feature, vertices, reference);
-}
-
-std::string RunWarnings::Lines() const {
-    if (outsideAreaOfUse_.Empty()) {
+std::string OutsideAreaOfUseWarning(const AreaOfUseTally& outsideAreaOfUse) {
+    if (outsideAreaOfUse.Empty()) {
         return {};
     }
-    return std::string(kWarningLead) + outsideAreaOfUse_.Sentence() + "\n";
+    return std::string(kWarningLead) + outsideAreaOfUse.Sentence() + "\n";
 }
 
 std::string NoMatchWarning(const std::string& layer, const std::string& where) {

@@ -10,7 +10,9 @@
 
 namespace tarnwick::gdal {
 
-class GdalFeatureLayer final : public IFeatureLayer, public IFeatureSelection {
+class GdalFeatureLayer final : public IFeatureLayer,
+                               public IFeatureSelection,
+                               public IAttributeSelection {
 public:
     explicit GdalFeatureLayer(std::shared_ptr<GdalFeatureClass> featureClass)
         : featureClass_(std::move(featureClass)) {}
@@ -29,6 +31,10 @@ public:
     // naming the layer, and leaves the selection as it was.
     enum class Counting { Always, WhereKnown };
     void SetSelectionWhere(const std::string& where, Counting counting = Counting::Always);
+    // The same, counted only where OGR knows the count without reading the features.
+    void SelectWhere(const std::string& where) override {
+        SetSelectionWhere(where, Counting::WhereKnown);
+    }
     const std::string& SelectionWhere() const { return selectionWhere_; }
     const GdalLayerInfo& Info() const { return featureClass_->Info(); }
 

@@ -60,4 +60,28 @@ int32_t GdalFields::FindField(const std::string& name) {
     return -1;
 }
 
+std::string GdalFields::TypeName(int32_t index) {
+    switch (kinds_.at(static_cast<size_t>(index))) {
+    case ValueKind::ObjectId:
+        return "object ID";
+    case ValueKind::Int16:
+        return "Integer(Int16)";
+    case ValueKind::Int32:
+        return "Integer";
+    case ValueKind::Int64:
+        return "Integer64";
+    case ValueKind::Float:
+        return "Real(Float32)";
+    case ValueKind::Double:
+        return "Real";
+    case ValueKind::Text:
+        return "String";
+    case ValueKind::Date:
+        return "Date";
+    case ValueKind::Other:
+        break;
+    }
+    return {};
+}
+
 } // namespace tarnwick::gdal

@@ -16,7 +16,7 @@ class OGRFeatureDefn;
 
 namespace tarnwick::gdal {
 
-class GdalFields final : public IFields {
+class GdalFields final : public IFields, public IFieldTypeNames {
 public:
     // Alias names are OGR's alternative names where the driver has them, else the names.
     GdalFields(const OGRFeatureDefn& definition, const std::string& fidColumn);
@@ -26,6 +26,9 @@ public:
     std::shared_ptr<IField> Field(int32_t index) override;
     // ASCII letters compare without case.
     int32_t FindField(const std::string& name) override;
+
+    // OGR's names of the types, as GDAL's tools show them.
+    std::string TypeName(int32_t index) override;
 
     // How each field's value is read, by field index; OGR's field index is one less.
     const std::vector<ValueKind>& Kinds() const { return kinds_; }

@@ -39,7 +39,7 @@ public:
         : featureClass_(std::move(featureClass)), fields_(featureClass_->fields_), row_(row) {}
     std::shared_ptr<IFields> Fields() override { return fields_; }
     FieldValue Value(int32_t index) override {
-        if (index < 0 || index >= fields_->FieldCount()) {
+        if (index < 0 || index >= fields_->Size()) {
             Raise(errors::kSubscriptOutOfRange, kSource,
                   "The field index " + std::to_string(index) + " is not within the valid range.");
         }
@@ -54,7 +54,7 @@ public:
 
 private:
     std::shared_ptr<MemoryFeatureClass> featureClass_;
-    std::shared_ptr<IFields> fields_;
+    std::shared_ptr<MemoryFields> fields_;
     size_t row_;
 };
 
@@ -87,6 +87,7 @@ MemoryFields::MemoryFields(std::vector<FieldDef> fields) {
 }
 
 std::shared_ptr<IField> MemoryFields::Field(int32_t index) {
+    ++lookups.reads;
     if (index < 0 || static_cast<size_t>(index) >= fields_.size()) {
         Raise(errors::kSubscriptOutOfRange, kSource,
               "The field index " + std::to_string(index) + " is not within the valid range.");
@@ -95,6 +96,7 @@ std::shared_ptr<IField> MemoryFields::Field(int32_t index) {
 }
 
 int32_t MemoryFields::FindField(const std::string& name) {
+    ++lookups.finds;
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (SameIgnoringCase(fields_[i]->Name(), name)) {
             return static_cast<int32_t>(i);
@@ -124,7 +126,7 @@ std::shared_ptr<IFeatureCursor> MemoryFeatureClass::CursorOver(std::vector<size_
 }
 
 size_t MemoryFeatureClass::AddFeature(std::vector<FieldValue> values, ShapeFactory shape) {
-    values.resize(static_cast<size_t>(fields_->FieldCount()), FieldValue{Null{}});
+    values.resize(static_cast<size_t>(fields_->Size()), FieldValue{Null{}});
     rows_.push_back(MemoryRow{std::move(values), std::move(shape)});
     return rows_.size() - 1;
 }

@@ -26,12 +26,27 @@ struct FieldDef {
     std::string alias; // empty: the same as the name
 };
 
+// How often the fields were asked for and looked into, so that a test can hold a run to looking
+// each field up once.
+struct FieldLookups {
+    int lists = 0;  // Fields of the feature class
+    int counts = 0; // FieldCount
+    int reads = 0;  // Field
+    int finds = 0;  // FindField
+};
+
 class MemoryFields final : public IFields {
 public:
     explicit MemoryFields(std::vector<FieldDef> fields);
-    int32_t FieldCount() override { return static_cast<int32_t>(fields_.size()); }
+    int32_t FieldCount() override {
+        ++lookups.counts;
+        return Size();
+    }
     std::shared_ptr<IField> Field(int32_t index) override;
     int32_t FindField(const std::string& name) override;
+
+    int32_t Size() const { return static_cast<int32_t>(fields_.size()); }
+    FieldLookups lookups;
 
 private:
     std::vector<std::shared_ptr<IField>> fields_;
@@ -48,7 +63,11 @@ public:
     MemoryFeatureClass(int32_t shapeType, std::vector<FieldDef> fields);
 
     int32_t ShapeType() override { return shapeType_; }
-    std::shared_ptr<IFields> Fields() override { return fields_; }
+    std::shared_ptr<IFields> Fields() override {
+        ++fields_->lookups.lists;
+        return fields_;
+    }
+    const FieldLookups& Lookups() const { return fields_->lookups; }
     std::shared_ptr<IFeatureCursor> Search(const IQueryFilter* filter, bool recycling) override;
     int64_t FeatureCount(const IQueryFilter* filter) override;
 

@@ -19,10 +19,12 @@ std::shared_ptr<ILayer> At(const List& list, int32_t index, const char* source) 
 } // namespace
 
 int32_t MemoryMap::LayerCount() {
+    ++layerCounts;
     return static_cast<int32_t>(layers_.size());
 }
 
 std::shared_ptr<ILayer> MemoryMap::Layer(int32_t index) {
+    ++layerReads;
     return At(layers_, index, "IMap");
 }
 

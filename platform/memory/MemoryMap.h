@@ -24,6 +24,10 @@ public:
         spatialReference_ = std::move(reference);
     }
 
+    // How often the layers were counted and read, so that a test can hold a run to one walk.
+    int layerCounts = 0;
+    int layerReads = 0;
+
 private:
     std::vector<std::shared_ptr<ILayer>> layers_;
     std::shared_ptr<ISpatialReference> spatialReference_;

@@ -1,8 +1,11 @@
 // The command-line host's run called in-process, as a program embedding it would: two runs at
 // once on two threads, one failing at a feature, each give the status, the messages and the
-// file they give alone.
+// file they give alone; and over a map that counts what it is asked, each layer and each field
+// is looked up once.
 
 #include "hosts/cli/CliRun.h"
+#include "tests/support/FixedShape.h"
+#include "tests/support/MapFixtures.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <fstream>
@@ -98,6 +101,44 @@ TEST(CliRun, TwoRunsAtOnceInOneProcessGiveWhatEachGivesAlone) {
         EXPECT_EQ(failingAtOnce, failingAlone);
         EXPECT_EQ(pointsAtOnce, pointsAlone);
     }
+}
+
+std::shared_ptr<memory::MemoryFeatureLayer> CountedLayer(const std::string& name, int32_t type) {
+    auto layer = memory::MakeFeatureLayer(name, type,
+                                          {{"OBJECTID", field_type::kOID},
+                                           {"NAME", field_type::kString, "Name"},
+                                           {"CODE", field_type::kString}});
+    layer->Data()->AddFeature({int32_t{1}, std::string("first"), std::string("c1")},
+                              testing::FixedPolygon({2.5, 7, 1, 1, {{0, 0, 0, 0}, {1, 0, 0, 0}}}));
+    return layer;
+}
+
+// The options name the layers and fields the user's way (a field by its name, another by its
+// alias); the map is walked once, and each layer's fields are listed once and read once each.
+TEST(CliRun, EachLayerAndEachFieldIsLookedUpOncePerExport) {
+    ScratchFolder folder;
+    auto lakes = CountedLayer("lakes", geometry_type::kPolygon);
+    auto roads = CountedLayer("roads", geometry_type::kPolyline);
+    const auto map = memory::MakeMapApplication({memory::MakeGroup("water", {lakes}), roads}).map;
+    const CliOptions options = ParseCommandLine(
+        {"map", "--layer", "roads", "--layer", "lakes", "--id", "CODE", "--field", "NAME",
+         "--field", "Name", "--area", "--threads", "1", "-q", "-o", folder.Path("out.txt")});
+    std::ostringstream err;
+    ASSERT_EQ(ExportFromMap(options, map, err), kExitDone) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(map->layerCounts, 1);
+    EXPECT_EQ(map->layerReads, 2);
+    for (const auto& layer : {lakes, roads}) {
+        const memory::FieldLookups& lookups = layer->Data()->Lookups();
+        EXPECT_EQ(lookups.lists, 1) << layer->Name();
+        EXPECT_EQ(lookups.counts, 1) << layer->Name();
+        EXPECT_EQ(lookups.reads, 3) << layer->Name();
+        EXPECT_EQ(lookups.finds, 1) << layer->Name() << ": NAME, which is no listed text";
+    }
+    std::ifstream written(folder.Path("out-lakes.txt"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << written.rdbuf();
+    EXPECT_EQ(bytes.str(), "ID\tArea\tName\r\nc1\t2.5\tfirst\r\n");
 }
 
 } // namespace
