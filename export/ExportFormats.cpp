@@ -27,7 +27,6 @@ constexpr const char* kFallback = "txt";
 const std::vector<ExportFormat>& ExportFormats() {
     static const std::vector<ExportFormat> formats{
         {.name = "excel",
-         .aliases = {"xls", "xlsx"},
          .extensions = {".xls", ".xlsx"},
          .defaultExt = ".xls",
          .filter = "MS Excel (*.xls)|*.xls",
@@ -37,16 +36,15 @@ const std::vector<ExportFormat>& ExportFormats() {
          .layout = {.countsColumns = true, .centroidColumnsOnEveryKind = false},
          .makeStage = MakeWorkbookStage},
         {.name = "xml",
-         .aliases = {},
          .extensions = {".xml"},
          .defaultExt = ".xml",
          .filter = "Text (*.xml)|*.xml",
          .writerName = "ExportGoogleMapXML ",
          .dialogOption = {"GoogleMapXML", 240, 600, 1695, 495},
+         .tabular = false,
          .layout = {},
          .makeStage = MakeXmlStage},
         {.name = kFallback,
-         .aliases = {"text"},
          .extensions = {".txt"},
          .defaultExt = ".txt",
          .filter = "Text (*.txt)|*.txt",
@@ -63,9 +61,13 @@ const std::vector<ExportFormat>& ExportFormats() {
 const ExportFormat* FindExportFormat(std::string_view name) {
     const std::string wanted = Lower(name);
     for (const ExportFormat& format : ExportFormats()) {
-        if (wanted == format.name || std::find(format.aliases.begin(), format.aliases.end(),
-                                               wanted) != format.aliases.end()) {
+        if (wanted == format.name) {
             return &format;
+        }
+        for (const std::string& extension : format.extensions) {
+            if (wanted == extension || "." + wanted == extension) {
+                return &format;
+            }
         }
     }
     return nullptr;
@@ -82,16 +84,19 @@ const ExportFormat& ExportFormatForPath(const std::string& path) {
     return *FindExportFormat(kFallback);
 }
 
-std::string ExportFormatNames(std::string_view separator, std::string_view lastSeparator) {
-    const std::vector<ExportFormat>& formats = ExportFormats();
-    std::string names;
-    for (size_t i = 0; i < formats.size(); ++i) {
-        if (i > 0) {
-            names += i + 1 == formats.size() ? lastSeparator : separator;
+std::vector<std::string> ExportFormatValues() {
+    std::vector<std::string> values;
+    for (const ExportFormat& format : ExportFormats()) {
+        for (const std::string& extension : format.extensions) {
+            values.push_back(extension.substr(1));
         }
-        names += formats[i].name;
     }
-    return names;
+    for (const ExportFormat& format : ExportFormats()) {
+        if (std::find(values.begin(), values.end(), format.name) == values.end()) {
+            values.push_back(format.name);
+        }
+    }
+    return values;
 }
 
 } // namespace tarnwick

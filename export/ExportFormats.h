@@ -24,9 +24,8 @@ struct DialogOption {
 };
 
 struct ExportFormat {
-    // ExportRequest::format and --format's value; the aliases are taken there too.
+    // ExportRequest::format, and a value of --format as each extension without its dot is.
     const char* name;
-    std::vector<std::string> aliases;
     // A target whose extension is one of these (any letter case) is written in this format.
     std::vector<std::string> extensions;
     // The Save As dialog's default extension and filter.
@@ -38,6 +37,9 @@ struct ExportFormat {
     DialogOption dialogOption;
     // Several layers share one output, a sheet each, rather than having a file each.
     bool sheetPerLayer = false;
+    // A row or line a feature, or a vertex with vertices, below a header: what a host counts as
+    // the rows it wrote.
+    bool tabular = true;
     // How the writer lays out its columns.
     PlanSettings layout;
     std::unique_ptr<WriterStage> (*makeStage)();
@@ -46,13 +48,15 @@ struct ExportFormat {
 // In the dialog's order.
 const std::vector<ExportFormat>& ExportFormats();
 
-// By name or alias, any letter case; none for another text.
+// By name or by one of its extensions with or without the dot, any letter case; none for another
+// text.
 const ExportFormat* FindExportFormat(std::string_view name);
 
 // The format a path's extension asks for: the one that lists it, else tab-delimited text.
 const ExportFormat& ExportFormatForPath(const std::string& path);
 
-// The names, joined: "excel|xml|txt" with "|", "excel, xml or txt" with ", " and " or ".
-std::string ExportFormatNames(std::string_view separator, std::string_view lastSeparator);
+// What FindExportFormat takes, in the registry's order: every extension without its dot, then
+// the names no extension spells: "xls", "xlsx", "xml", "txt", "excel".
+std::vector<std::string> ExportFormatValues();
 
 } // namespace tarnwick

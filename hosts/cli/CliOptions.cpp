@@ -1,5 +1,6 @@
 #include "hosts/cli/CliOptions.h"
 
+#include "export/ExportFormats.h"
 #include "hosts/options/GdalArguments.h"
 #include "hosts/options/OptionScanner.h"
 #include "platform/posix/AvailableCores.h"
@@ -24,7 +25,7 @@ const char* const kUsageTemplate =
     "  -o, --output PATH       the file to write; its extension chooses the output unless\n"
     "                          --format is given: .xls, .xlsx -> workbook; .xml -> XML;\n"
     "                          anything else -> tab-delimited text\n"
-    "  --format xls|xlsx|xml|txt|excel\n"
+    "  --format %FORMATS%\n"
     "                          the output, whatever the extension (excel: a workbook,\n"
     "                          .xlsx when OUTPUT ends so, else .xls)\n"
     "  --layer NAME            the layer to export; may be left out when the map holds one\n"
@@ -78,9 +79,19 @@ const char* const kUsageTemplate =
     "was refused; 2 wrong usage, a dataset that cannot be opened, no such layer or field, a\n"
     "filter or a reference that is refused.\n";
 
+// The values --format takes, with the separator between them: "xls|xlsx|xml|txt|excel".
+std::string FormatValues(const std::string& separator) {
+    std::string values;
+    for (const std::string& value : ExportFormatValues()) {
+        values += (values.empty() ? "" : separator) + value;
+    }
+    return values;
+}
+
 std::string Usage() {
     std::string usage = kUsageTemplate;
     usage.replace(usage.find("%GDAL%"), 6, hostopts::kGdalArgumentsUsage);
+    usage.replace(usage.find("%FORMATS%"), 9, FormatValues("|"));
     return usage;
 }
 
@@ -108,15 +119,8 @@ int ExportThreads(const CliOptions& options) {
     return std::clamp(posix::AvailableCores(), 1, kDefaultThreadLimit);
 }
 
-OutputFormat FormatFromExtension(const std::string& path) {
-    const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    if (extension == ".xls" || extension == ".xlsx") {
-        return OutputFormat::Excel;
-    }
-    if (extension == ".xml") {
-        return OutputFormat::Xml;
-    }
-    return OutputFormat::Text;
+std::string FormatFromExtension(const std::string& path) {
+    return ExportFormatForPath(path).name;
 }
 
 bool ExportsSeveralLayers(const CliOptions& options) {
@@ -153,6 +157,27 @@ constexpr hostopts::OptionSpec kOptions[] = {
     {"numeric-progress"},
     {"quiet", 'q'},
 };
+
+// "xls, xlsx, xml or txt (or excel)": the formats' extensions, then the names none spells.
+std::string FormatChoices() {
+    std::vector<std::string> extensions;
+    std::string names;
+    for (const ExportFormat& format : ExportFormats()) {
+        for (const std::string& extension : format.extensions) {
+            extensions.push_back(extension.substr(1));
+        }
+    }
+    for (const ExportFormat& format : ExportFormats()) {
+        if (std::find(extensions.begin(), extensions.end(), format.name) == extensions.end()) {
+            names += (names.empty() ? " (or " : " or ") + std::string(format.name);
+        }
+    }
+    std::string choices;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        choices += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    }
+    return choices + (names.empty() ? "" : names + ")");
+}
 
 // "--kind takes point, polyline or polygon, not 'poligon'; did you mean 'polygon'?"
 UsageError RefusedValue(const std::string& given, const std::string& takes,
@@ -206,21 +231,18 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "output") {
             options.output = value;
         } else if (name == "format") {
-            static constexpr std::string_view kFormats[] = {"xls", "xlsx", "xml", "txt", "excel"};
-            const std::string format = Lower(value);
-            if (format == "excel" || format == "xls" || format == "xlsx") {
-                options.format = OutputFormat::Excel;
-                options.workbookFormat = format == "xls"    ? WorkbookFormat::Xls
-                                         : format == "xlsx" ? WorkbookFormat::Xlsx
-                                                            : WorkbookFormat::ByExtension;
-            } else if (format == "xml") {
-                options.format = OutputFormat::Xml;
-            } else if (format == "txt") {
-                options.format = OutputFormat::Text;
-            } else {
-                throw RefusedValue(argument.given, "xls, xlsx, xml or txt (or excel)", value,
-                                   kFormats);
+            const ExportFormat* format = FindExportFormat(value);
+            if (format == nullptr) {
+                const std::vector<std::string> values = ExportFormatValues();
+                const std::vector<std::string_view> choices(values.begin(), values.end());
+                throw RefusedValue(argument.given, FormatChoices(), value, choices);
             }
+            options.format = format->name;
+            // A workbook's file format named outright holds whatever the output's name.
+            const std::string named = Lower(value);
+            options.workbookFormat = named == "xls"    ? WorkbookFormat::Xls
+                                     : named == "xlsx" ? WorkbookFormat::Xlsx
+                                                       : WorkbookFormat::ByExtension;
         } else if (name == "kind") {
             static constexpr std::string_view kKinds[] = {"point", "polyline", "polygon"};
             const std::string kind = Lower(value);

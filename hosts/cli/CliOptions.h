@@ -11,8 +11,6 @@
 
 namespace tarnwick::cli {
 
-enum class OutputFormat { Excel, Xml, Text };
-
 // The file format of a workbook: as its name's extension says (.xlsx, else .xls), or the one
 // --format named whatever the name.
 enum class WorkbookFormat { ByExtension, Xls, Xlsx };
@@ -29,7 +27,9 @@ struct CliOptions {
     std::vector<std::string> layers;
     bool allLayers = false;
     std::string output;
-    std::optional<OutputFormat> format;
+    // A name of the export's formats (export/ExportFormats.h); empty: the output's extension
+    // chooses.
+    std::string format;
     WorkbookFormat workbookFormat = WorkbookFormat::ByExtension;
     std::optional<int> kind; // 0 point, 1 polyline, 2 polygon
     std::string id;
@@ -74,8 +74,9 @@ bool ExportsSeveralLayers(const CliOptions& options);
 
 CliOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The output the file's extension asks for: .xls and .xlsx a workbook, .xml XML, else text.
-OutputFormat FormatFromExtension(const std::string& path);
+// The name of the format the file's extension asks for: .xls and .xlsx a workbook, .xml XML, else
+// text.
+std::string FormatFromExtension(const std::string& path);
 
 extern const std::string kUsage;
 

@@ -2,6 +2,7 @@
 
 #include "command/Identity.h"
 #include "export/Export.h"
+#include "export/ExportFormats.h"
 #include "hosts/cli/LayerOutputs.h"
 #include "hosts/cli/MapLayers.h"
 #include "hosts/cli/RunSummary.h"
@@ -176,20 +177,9 @@ void SelectWhere(const CliOptions& options, const MapLayer& layer) {
     }
 }
 
-OutputFormat FormatOf(const CliOptions& options) {
-    return options.format.value_or(FormatFromExtension(options.output));
-}
-
-const char* FormatName(OutputFormat format) {
-    switch (format) {
-    case OutputFormat::Excel:
-        return "excel";
-    case OutputFormat::Xml:
-        return "xml";
-    case OutputFormat::Text:
-        break;
-    }
-    return "txt";
+const ExportFormat& FormatOf(const CliOptions& options) {
+    return *FindExportFormat(options.format.empty() ? FormatFromExtension(options.output)
+                                                    : options.format);
 }
 
 // Where each layer goes when there are several: a worksheet's name, or a file beside -o. Every
@@ -200,7 +190,7 @@ std::vector<std::string> LayerTargets(const CliOptions& options,
     for (const auto& layer : chosen) {
         names.push_back(layer.name);
     }
-    if (FormatOf(options) == OutputFormat::Excel) {
+    if (FormatOf(options).sheetPerLayer) {
         return LayerSheetNames(names);
     }
     if (posix::IsStreamName(options.output) || options.output.back() == '/') {
@@ -224,7 +214,7 @@ std::vector<std::string> LayerTargets(const CliOptions& options,
 ExportRequest RequestFor(const CliOptions& options, const std::shared_ptr<IMap>& map,
                          const std::vector<MapLayer>& chosen,
                          const std::vector<std::string>& targets) {
-    const bool workbook = FormatOf(options) == OutputFormat::Excel;
+    const bool workbook = FormatOf(options).sheetPerLayer;
     ExportRequest request;
     request.map = map;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
@@ -252,7 +242,7 @@ ExportRequest RequestFor(const CliOptions& options, const std::shared_ptr<IMap>&
     request.extra = {.ellipsoidal = options.geodesic,
                      .centroidLonLat = options.centroidLonLat,
                      .vertexIndex = options.vertexIndex};
-    request.format = FormatName(FormatOf(options));
+    request.format = FormatOf(options).name;
     request.target.path = options.output;
     request.target.whenExists =
         options.force ? WhenTargetExists::Replace : WhenTargetExists::Refuse;
@@ -290,7 +280,7 @@ std::optional<MapReference> MapReferenceOf(IMap& map) {
 
 // With vertices, the rows or lines they took.
 std::optional<int64_t> VertexRows(const CliOptions& options, const LayerFigures& layer) {
-    if (!options.vertices || FormatOf(options) == OutputFormat::Xml) {
+    if (!options.vertices || !FormatOf(options).tabular) {
         return std::nullopt;
     }
     return layer.rows;
@@ -331,7 +321,7 @@ std::string Quoted(const std::vector<std::string>& paths, std::size_t from, std:
 // it; of the files a layer, those before the failure stay.
 void SayWhatWasWritten(const CliOptions& options, const ExportResult& result,
                        const std::vector<std::string>& targets, std::ostream& err) {
-    if (FormatOf(options) == OutputFormat::Excel) {
+    if (FormatOf(options).sheetPerLayer) {
         if (result.status == ExportStatus::Failed) {
             err << "tarnwick2xl: " << QuotedName(options.output)
                 << " was not written: the workbook is saved only with every layer in it\n";
@@ -357,7 +347,7 @@ std::string SummaryText(const CliOptions& options, const ExportResult& result, I
                                  .geodesic = options.geodesic};
         return SummaryLine(figures, MapReferenceOf(map));
     }
-    const bool workbook = FormatOf(options) == OutputFormat::Excel;
+    const bool workbook = FormatOf(options).sheetPerLayer;
     std::vector<LayerSummary> figures;
     for (const LayerFigures& layer : result.layers) {
         figures.push_back({layer.layer, RunFigures{.features = layer.features,
@@ -490,7 +480,7 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         }
         gdal::ProtectDatasetFiles(options.datasets, document->DatasetFiles());
         RefuseUnfitReference(options, *map);
-        if (!ExportsSeveralLayers(options) || FormatOf(options) == OutputFormat::Excel) {
+        if (!ExportsSeveralLayers(options) || FormatOf(options).sheetPerLayer) {
             RefuseOutputOverInput(options, options.output);
         }
         return ExportFromMap(options, map, err);

@@ -51,7 +51,7 @@ TEST(CliOptions, ValuesAfterEqualsAndDatasetsAfterDoubleDash) {
     EXPECT_FALSE(options.list);
     EXPECT_EQ(options.output, "out.dat");
     EXPECT_EQ(options.id, "code");
-    EXPECT_EQ(options.format, OutputFormat::Excel);
+    EXPECT_EQ(options.format, "excel");
     EXPECT_EQ(options.workbookFormat, WorkbookFormat::Xlsx);
 }
 
@@ -64,8 +64,7 @@ TEST(CliOptions, FormatNamesTheWorkbookFileFormatOrLeavesItToTheExtension) {
     EXPECT_EQ(workbook("excel"), WorkbookFormat::ByExtension);
     EXPECT_EQ(ParseCommandLine({"a.gpkg", "-o", "x.xlsx"}).workbookFormat,
               WorkbookFormat::ByExtension);
-    EXPECT_EQ(ParseCommandLine({"a.gpkg", "-o", "x", "--format", "txt"}).format,
-              OutputFormat::Text);
+    EXPECT_EQ(ParseCommandLine({"a.gpkg", "-o", "x", "--format", "txt"}).format, "txt");
 }
 
 TEST(CliOptions, RefusedValuesNameTheChoicesAndTheNearest) {
@@ -135,11 +134,11 @@ TEST(CliOptions, TheCommandLinePageQuotesTheHelpText) {
 }
 
 TEST(CliOptions, ExtensionChoosesTheOutput) {
-    EXPECT_EQ(FormatFromExtension("a.XLS"), OutputFormat::Excel);
-    EXPECT_EQ(FormatFromExtension("a.xlsx"), OutputFormat::Excel);
-    EXPECT_EQ(FormatFromExtension("a.xml"), OutputFormat::Xml);
-    EXPECT_EQ(FormatFromExtension("a.csv"), OutputFormat::Text);
-    EXPECT_EQ(FormatFromExtension("noextension"), OutputFormat::Text);
+    EXPECT_EQ(FormatFromExtension("a.XLS"), "excel");
+    EXPECT_EQ(FormatFromExtension("a.xlsx"), "excel");
+    EXPECT_EQ(FormatFromExtension("a.xml"), "xml");
+    EXPECT_EQ(FormatFromExtension("a.csv"), "txt");
+    EXPECT_EQ(FormatFromExtension("noextension"), "txt");
 }
 
 } // namespace
