@@ -5,6 +5,7 @@
 #include "platform/QuotedName.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalErrorCollector.h"
+#include "platform/gdal/PostgresSession.h"
 #include "platform/gdal/ShapeDamage.h"
 #include "platform/geometry/SqliteMemoryCount.h"
 
@@ -59,6 +60,9 @@ DatasetPtr TryOpen(const std::string& path, unsigned int kind,
     }
     auto* dataset = GDALDataset::Open(path.c_str(), kind | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                       nullptr, options.List());
+    if (dataset != nullptr) {
+        PreparePostgresSession(*dataset);
+    }
     return dataset != nullptr ? Adopt(dataset) : nullptr;
 }
 

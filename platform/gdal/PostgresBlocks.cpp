@@ -74,12 +74,21 @@ std::optional<PostgresBlocks> ExportSnapshot(GDALDataset& dataset, OGRLayer& lay
             nullptr &&
         !errors.Failed()) {
         // The first query of the transaction takes its snapshot; the same query exports it.
-        const std::string sql = "SELECT c.relkind::text, (pg_relation_size(c.oid) / "
-                                "current_setting('block_size')::int)::int8, c.reltuples::float8, "
-                                "current_setting('server_version_num')::int, pg_export_snapshot() "
-                                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                "WHERE c.relname = " +
-                                Literal(table) + " AND n.nspname = " + schema;
+        // The table with its children, if it has any, and theirs: a range of blocks matches
+        // rows of each, so ranges give a walk's order only where one of them holds every row.
+        const std::string sql =
+            "SELECT c.relkind::text, t.blocks, t.tuples, "
+            "current_setting('server_version_num')::int, pg_export_snapshot(), t.filled, t.plain "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace CROSS JOIN LATERAL ("
+            "WITH RECURSIVE tree(oid) AS (SELECT c.oid UNION SELECT i.inhrelid FROM pg_inherits i "
+            "JOIN tree ON i.inhparent = tree.oid) "
+            "SELECT (sum(pg_relation_size(k.oid)) / current_setting('block_size')::int)::int8 "
+            "AS blocks, sum(greatest(k.reltuples, 0))::float8 AS tuples, "
+            "count(*) FILTER (WHERE pg_relation_size(k.oid) > 0)::int AS filled, "
+            "bool_and(k.relkind IN ('r', 'm'))::int AS plain "
+            "FROM tree JOIN pg_class k ON k.oid = tree.oid) t "
+            "WHERE c.relname = " +
+            Literal(table) + " AND n.nspname = " + schema;
         result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
     }
     std::optional<PostgresBlocks> split;
@@ -89,7 +98,8 @@ std::optional<PostgresBlocks> ExportSnapshot(GDALDataset& dataset, OGRLayer& lay
         if (row && !another && row->IsFieldSetAndNotNull(4) &&
             (std::string(row->GetFieldAsString(0)) == "r" ||
              std::string(row->GetFieldAsString(0)) == "m") &&
-            row->GetFieldAsInteger(3) >= kTidRangeScanVersion) {
+            row->GetFieldAsInteger(3) >= kTidRangeScanVersion && row->GetFieldAsInteger(5) <= 1 &&
+            row->GetFieldAsInteger(6) == 1) {
             PostgresBlocks blocks;
             blocks.snapshot = row->GetFieldAsString(4);
             blocks.blocks = std::max<int64_t>(0, row->GetFieldAsInteger64(1));

@@ -25,9 +25,11 @@ struct PostgresBlocks {
 };
 
 // On a dataset opened for this alone, whose layer is a plain or materialised table with a key
-// on a server
-// that reads a range of blocks without a walk (14 and later): starts a REPEATABLE READ
-// transaction, exports its snapshot and sizes ranges of about featuresPerRange rows. The
+// on a server that reads a range of blocks without a walk (14 and later): starts a REPEATABLE
+// READ transaction, exports its snapshot and sizes ranges of about featuresPerRange rows. A
+// table with children (inheritance) qualifies only where no more than one of it and its
+// descendants holds any block, all of them plain tables: a range of blocks matches rows of each,
+// and only then do ranges read one after another give the rows a walk gives, in its order. The
 // transaction must stay open until every other connection has joined. None where any of that
 // does not hold or fails; the dataset is then of no further use.
 std::optional<PostgresBlocks> ExportSnapshot(GDALDataset& dataset, OGRLayer& layer,

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +74,16 @@ const std::vector<std::string> kEverything = {
 const std::vector<std::string> kByCode = {
     "--srs", "EPSG:3857", "--id",    "code",    "--perimeter", "--area",     "--field",
     "name",  "--field",   "area_ha", "--field", "surveyed",    "--centroid", "--vertices"};
+
+// The lines of a one-line-a-feature text export, header first.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 TEST_F(Postgis, OpensInBothConnectionFormsAndListsWithoutThePassword) {
     for (const std::string& source : {Db().Connection(), Db().Url()}) {
@@ -133,6 +144,120 @@ TEST_F(Postgis, TableReadOnSeveralThreadsEqualsOneWalk) {
             << table;
     }
     Db().Sql("DROP TABLE survey.many; DROP TABLE survey.keyed");
+}
+
+TEST_F(Postgis, TableReadInTheSameOrderWhileAnotherSessionScansIt) {
+    // Larger than a quarter of the server's shared buffers (128 MB), where PostgreSQL lets a
+    // sequential scan start where another one is: four rows of 1,856 characters a block.
+    Db().Sql("CREATE TABLE survey.big AS SELECT n, repeat(md5(n::text), 58) AS filler,"
+             " ST_SetSRID(ST_MakePoint(n % 100, n / 100), 4326)::geometry(Point, 4326) AS geom"
+             " FROM generate_series(1, 20000) n;"
+             "ALTER TABLE survey.big ADD PRIMARY KEY (n);"
+             "ALTER TABLE survey.big OWNER TO analyst; ANALYZE survey.big");
+    ASSERT_GT(std::stoi(Db().Sql("SELECT pg_relation_size('survey.big') / 8192")), 4096);
+    // Another session's scan, a row every half millisecond, from the first block on.
+    std::thread scanner([&] {
+        try {
+            Db().Sql("SET statement_timeout = '120s';"
+                     "SELECT count(*) FROM (SELECT pg_sleep(0.0005) FROM survey.big) crawl");
+        } catch (const std::exception&) {
+            // cancelled below
+        }
+    });
+    const std::string scanning = "SELECT count(*) FROM pg_stat_activity WHERE state = 'active'"
+                                 " AND query LIKE '%FROM survey.big) crawl%'";
+    for (int i = 0; i < 3000 && Db().Sql(scanning) == "0\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Far enough into the table that its position is where other scans would begin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string source = Db().Connection("tables=survey.big");
+    const std::string walk =
+        ReadFile(Exported(source, "walk.txt", {"--id", "n", "--threads", "1"}));
+    const std::string parallel =
+        ReadFile(Exported(source, "parallel.txt", {"--id", "n", "--threads", "4"}));
+    const bool scannedAlongside = Db().Sql(scanning) != "0\n";
+    Db().Sql("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query LIKE "
+             "'%FROM survey.big) crawl%' AND pid <> pg_backend_pid()");
+    scanner.join();
+    EXPECT_TRUE(scannedAlongside) << "the other scan ended before the exports did";
+    EXPECT_EQ(std::count(walk.begin(), walk.end(), '\n'), 20001) << walk.substr(0, 100);
+    EXPECT_EQ(walk.substr(0, walk.find('\n', walk.find('\n') + 1) + 1), "ID\r\n1\r\n")
+        << "the one-connection read began at another row";
+    EXPECT_TRUE(walk == parallel);
+    Db().Sql("DROP TABLE survey.big");
+}
+
+TEST_F(Postgis, TablesWithChildrenReadOnSeveralThreadsEqualOneWalk) {
+    // Rows enough for several ranges in an inheritance parent and in each of its children,
+    // one of them a keyed parent itself; a parent whose child holds no rows yet; a partitioned
+    // table and one of its partitions.
+    Db().Sql("CREATE TABLE survey.zones (n int PRIMARY KEY, code text, geom geometry(MultiPolygon, "
+             "4326));"
+             "CREATE TABLE survey.zones_north () INHERITS (survey.zones);"
+             "CREATE TABLE survey.zones_south () INHERITS (survey.zones);"
+             "CREATE TABLE survey.zones_far_south () INHERITS (survey.zones_south);"
+             "ALTER TABLE survey.zones_north ADD PRIMARY KEY (n);"
+             "ALTER TABLE survey.zones_south ADD PRIMARY KEY (n);"
+             "INSERT INTO survey.zones SELECT n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 2000) n WHERE p.fid = 1;"
+             "INSERT INTO survey.zones_north SELECT 10000 + n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 2000) n WHERE p.fid = 2;"
+             "INSERT INTO survey.zones_south SELECT 20000 + n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 2000) n WHERE p.fid = 3;"
+             "INSERT INTO survey.zones_far_south SELECT 30000 + n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 2000) n WHERE p.fid = 4;"
+             "CREATE TABLE survey.plots (n int PRIMARY KEY, code text, geom geometry(MultiPolygon, "
+             "4326));"
+             "CREATE TABLE survey.plots_empty () INHERITS (survey.plots);"
+             "INSERT INTO survey.plots SELECT n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 3000) n WHERE p.fid = 5;"
+             "CREATE TABLE survey.lots (n int, code text, geom geometry(MultiPolygon, 4326),"
+             " PRIMARY KEY (n)) PARTITION BY RANGE (n);"
+             "CREATE TABLE survey.lots_low PARTITION OF survey.lots FOR VALUES FROM (0) TO (1000);"
+             "CREATE TABLE survey.lots_high PARTITION OF survey.lots FOR VALUES FROM (1000) TO "
+             "(5000);"
+             "INSERT INTO survey.lots SELECT n, p.code, p.geom FROM parcels p,"
+             " generate_series(1, 2400) n WHERE p.fid = 6;"
+             "ALTER TABLE survey.zones OWNER TO analyst; ALTER TABLE survey.zones_north OWNER TO "
+             "analyst;"
+             "ALTER TABLE survey.zones_south OWNER TO analyst;"
+             "ALTER TABLE survey.zones_far_south OWNER TO analyst;"
+             "ALTER TABLE survey.plots OWNER TO analyst; ALTER TABLE survey.plots_empty OWNER TO "
+             "analyst;"
+             "ALTER TABLE survey.lots OWNER TO analyst; ALTER TABLE survey.lots_low OWNER TO "
+             "analyst;"
+             "ALTER TABLE survey.lots_high OWNER TO analyst;"
+             "ANALYZE survey.zones; ANALYZE survey.zones_north; ANALYZE survey.zones_south;"
+             "ANALYZE survey.zones_far_south; ANALYZE survey.plots; ANALYZE survey.lots");
+    const std::vector<std::string> options = {"--id", "n", "--area", "--field", "code"};
+    struct Case {
+        std::string table;
+        size_t rows;
+        bool ranges; // read in ranges of blocks, not on one cursor
+    };
+    for (const Case& c : std::vector<Case>{{"survey.zones", 8000, false},
+                                           {"survey.zones_south", 4000, false},
+                                           {"survey.plots", 3000, true},
+                                           {"survey.lots", 2400, false},
+                                           {"survey.lots_high", 1401, true}}) {
+        const std::string& table = c.table;
+        std::vector<std::string> walk = options;
+        walk.insert(walk.end(), {"--threads", "1"});
+        std::vector<std::string> parallel = options;
+        parallel.insert(parallel.end(), {"--threads", "4"});
+        const std::string source = Db().Connection("tables=" + table);
+        const std::string expected = ReadFile(Exported(source, "walk.txt", walk));
+        const auto lines = Lines(expected);
+        EXPECT_EQ(std::set<std::string>(lines.begin() + 1, lines.end()).size(), c.rows) << table;
+        EXPECT_TRUE(ReadFile(Exported(source, "parallel.txt", parallel)) == expected) << table;
+        auto featureClass =
+            gdal::GdalFeatureClass::Open(gdal::OpenVectorDataset(source), source, 0, nullptr);
+        EXPECT_EQ(featureClass->RangeCount(1024) > 1, c.ranges) << table;
+        featureClass->EndRanges();
+    }
+    Db().Sql("DROP TABLE survey.zones CASCADE; DROP TABLE survey.plots CASCADE;"
+             "DROP TABLE survey.lots");
 }
 
 TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommits) {
@@ -268,16 +393,6 @@ TEST_F(Postgis, SchemaQualifiedTableViewAndTableWithoutKeyExportAsTheGeoPackage)
             Exported(Db().Connection("tables=" + table), table + ".txt", kByCode);
         EXPECT_EQ(ReadFile(fromDb), expected) << table;
     }
-}
-
-// The lines of a one-line-a-feature text export, header first.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST_F(Postgis, WhereTakesPostgisFunctionsAndBoundingBoxes) {
