@@ -155,11 +155,11 @@ TEST_F(Postgis, TableReadInTheSameOrderWhileAnotherSessionScansIt) {
              "ALTER TABLE survey.big ADD PRIMARY KEY (n);"
              "ALTER TABLE survey.big OWNER TO analyst; ANALYZE survey.big");
     ASSERT_GT(std::stoi(Db().Sql("SELECT pg_relation_size('survey.big') / 8192")), 4096);
-    // Another session's scan, a row every half millisecond, from the first block on.
+    // Another session's scan, a row a millisecond, from the first block on.
     std::thread scanner([&] {
         try {
             Db().Sql("SET statement_timeout = '120s';"
-                     "SELECT count(*) FROM (SELECT pg_sleep(0.0005) FROM survey.big) crawl");
+                     "SELECT count(*) FROM (SELECT pg_sleep(0.001) FROM survey.big) crawl");
         } catch (const std::exception&) {
             // cancelled below
         }
@@ -274,16 +274,15 @@ TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommi
     const std::string before = ReadFile(Exported(source, "before.txt", walk));
     // Another session moves every row to new blocks and commits as soon as the export has
     // taken its snapshot, before the other connections have had time to open where it sees
-    // that in time. The query that exports the snapshot and each range's opening show only for
-    // as long as they run; the export's fetches show until it ends, so the commit always falls
-    // within the export.
+    // that in time. Its sign is the file the server keeps for an exported snapshot: a query
+    // shows in pg_stat_activity from its start, before it has taken its snapshot, so one
+    // waited for by its text let the commit fall before the snapshot on a loaded machine. The
+    // export holds that transaction to its end, so the commit falls within the export.
     std::atomic<bool> committed{false};
     std::thread editor([&] {
         Db().Sql("BEGIN; UPDATE survey.edited SET code = 'changed';"
-                 "DO $$ BEGIN FOR i IN 1..20000 LOOP PERFORM pg_stat_clear_snapshot();"
-                 " EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE usename = 'analyst'"
-                 " AND (query LIKE '%pg_export_snapshot%' OR query LIKE '%ctid >=%'"
-                 " OR query ILIKE 'FETCH%'));"
+                 "DO $$ BEGIN FOR i IN 1..20000 LOOP"
+                 " EXIT WHEN EXISTS (SELECT 1 FROM pg_ls_dir('pg_snapshots') f);"
                  " PERFORM pg_sleep(0.001); END LOOP; END $$; COMMIT");
         committed = true;
     });
@@ -297,7 +296,13 @@ TEST_F(Postgis, TableReadOnSeveralThreadsSeesOneSnapshotWhileAnotherSessionCommi
     const bool committedDuring = committed;
     editor.join();
     EXPECT_TRUE(committedDuring) << "the other session did not commit while the export ran";
-    EXPECT_TRUE(during == before);
+    size_t changed = 0;
+    for (size_t at = during.find("\tchanged"); at != std::string::npos;
+         at = during.find("\tchanged", at + 1)) {
+        ++changed;
+    }
+    // All 2,800 would be a snapshot taken after the commit; some, rows read outside it.
+    EXPECT_TRUE(during == before) << changed << " of 2800 rows were read as changed";
     EXPECT_EQ(Db().Sql("SELECT count(*) FROM survey.edited WHERE code = 'changed'"), "2800\n");
     Db().Sql("DROP TABLE survey.edited");
 }
