@@ -165,6 +165,27 @@ TEST_F(DesktopHostTest, TheWindowTitleAndTheBoxShowAConnectionsPasswordMasked) {
         << messages->shown[0].prompt;
 }
 
+TEST_F(DesktopHostTest, TheWindowTitleAndTheBoxMaskEveryFormOfAConnectionsPassword) {
+    // The spellings libpq reads a password in, each shown masked as it is given.
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"PG:host=127.0.0.1 port=1 password = hun-ter2 dbname=gis", "password = ***"},
+        {"PG:host=127.0.0.1 port=1 dbname=gis password='hun ter2'", "password='***'"},
+        {R"(PG:host=127.0.0.1 port=1 dbname=gis password=hun\ ter2)", "password=***"},
+        {"postgresql://ann:hun%20ter2@127.0.0.1:1/gis", "ann:***@"},
+        {"postgresql://ann@127.0.0.1:1/gis?passw%6Frd=hun%20ter2", "passw%6Frd=***"}};
+    for (const auto& [connection, shown] : forms) {
+        messages->shown.clear();
+        EXPECT_EQ(Start({connection}), kExitDatasetError) << connection;
+        const std::string title = Window().windowTitle().toStdString();
+        EXPECT_EQ(title.find("ter2"), std::string::npos) << title;
+        ASSERT_EQ(messages->shown.size(), 1u) << connection;
+        EXPECT_EQ(messages->shown[0].prompt.find("ter2"), std::string::npos)
+            << messages->shown[0].prompt;
+        EXPECT_NE(messages->shown[0].prompt.find(shown), std::string::npos)
+            << messages->shown[0].prompt;
+    }
+}
+
 TEST_F(DesktopHostTest, AReferenceTakenFromPartOfANameIsRefusedWithStatus2) {
     EXPECT_EQ(Start({RoadsDataset(folder)}, false, "foo"), kExitDatasetError);
     ASSERT_EQ(messages->shown.size(), 1u);
