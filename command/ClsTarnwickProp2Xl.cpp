@@ -15,10 +15,21 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace tarnwick {
 
 namespace {
+
+// The last error Enabled showed, one a run: a persisting error is shown once while it persists.
+struct ShownError {
+    int32_t number;
+    std::string description;
+};
+struct EnabledErrorShown {
+    std::optional<ShownError> shown;
+};
 
 std::atomic<int> liveInstances{0};
 
@@ -123,14 +134,14 @@ bool ClsTarnwickProp2Xl::Enabled() {
                 answer = HasUsableShapeType(*featureLayer);
             }
         }
-        CurrentRunContext().enabledErrorShown.reset();
+        CurrentRunContext().Kept<EnabledErrorShown>().shown.reset();
     } catch (...) {
-        auto& enabledErrorShown = CurrentRunContext().enabledErrorShown;
+        auto& enabledErrorShown = CurrentRunContext().Kept<EnabledErrorShown>().shown;
         const Error error = CaughtError();
         const bool sameAsShown = enabledErrorShown && enabledErrorShown->number == error.Number() &&
                                  enabledErrorShown->description == error.Description();
         if (!sameAsShown) {
-            enabledErrorShown = RunContext::ShownError{error.Number(), error.Description()};
+            enabledErrorShown = ShownError{error.Number(), error.Description()};
             ShowErrorBox(error.Description(), "ICommand_Enabled");
         }
         answer = false;

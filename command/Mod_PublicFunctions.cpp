@@ -22,14 +22,29 @@ template <class T> T& Required(const std::shared_ptr<T>& object) {
 
 } // namespace
 
+namespace {
+
+// The module's state, one a run.
+struct MapContext {
+    std::shared_ptr<IApplication> application;
+    std::shared_ptr<IMxDocument> document;
+    std::shared_ptr<IMap> focusMap;
+};
+
+MapContext& Module() {
+    return CurrentRunContext().Kept<MapContext>();
+}
+
+} // namespace
+
 std::shared_ptr<IApplication>& gApplication() {
-    return CurrentRunContext().application;
+    return Module().application;
 }
 std::shared_ptr<IMxDocument>& gDocument() {
-    return CurrentRunContext().document;
+    return Module().document;
 }
 std::shared_ptr<IMap>& gFocusMap() {
-    return CurrentRunContext().focusMap;
+    return Module().focusMap;
 }
 
 void CaptureMapContext() {

@@ -374,17 +374,25 @@ void FrmExportDialog::CmdCancel_Click() {
     Unload();
 }
 
+namespace {
+
+// The one dialog of a run, made when first asked for.
+struct DialogInstance {
+    std::unique_ptr<FrmExportDialog> dialog;
+};
+
+} // namespace
+
 FrmExportDialog& ExportDialogInstance() {
-    auto& instance = CurrentRunContext().exportDialog;
+    auto& instance = CurrentRunContext().Kept<DialogInstance>().dialog;
     if (!instance) {
         instance = std::make_unique<FrmExportDialog>();
     }
-    // Nothing but this function fills the slot.
-    return static_cast<FrmExportDialog&>(*instance);
+    return *instance;
 }
 
 bool ExportDialogExists() {
-    return CurrentRunContext().exportDialog != nullptr;
+    return CurrentRunContext().Kept<DialogInstance>().dialog != nullptr;
 }
 
 } // namespace tarnwick

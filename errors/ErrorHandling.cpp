@@ -21,6 +21,17 @@ constexpr const char* kReportBoxHead = "An error has occured in the application.
 constexpr const char* kRecorderHead =
     "Record Call Stack Sequence - Bottom line is error line.\r\n\r\n";
 
+// The module's state, one a run: whether the next description already holds the error block,
+// and the recorder once it was first needed.
+struct ErrorRouteState {
+    bool descriptionFormatted = false;
+    std::shared_ptr<ICallStackRecorder> recorder;
+};
+
+ErrorRouteState& ErrorRoute() {
+    return CurrentRunContext().Kept<ErrorRouteState>();
+}
+
 std::string ErrorBlock(int32_t number, const std::string& description) {
     return std::string(kCrLf) + "Error Number " + kCrLf + "\t" + std::to_string(number) + kCrLf +
            "Description" + kCrLf + "\t" + description + kCrLf + kCrLf;
@@ -33,7 +44,7 @@ void ShowErrorReport(const std::string& entry, const std::string& description) {
 }
 
 void RecordErrorReport(const std::string& entry, const std::string& description) {
-    RunContext& module = CurrentRunContext();
+    ErrorRouteState& module = ErrorRoute();
     if (!module.recorder) {
         auto& create = Platform().createCallStackRecorder;
         if (!create) {
@@ -66,7 +77,7 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
     const std::string ownSource = source;
     std::string ownDescription = description;
 
-    RunContext& module = CurrentRunContext();
+    ErrorRouteState& module = ErrorRoute();
     if (!module.descriptionFormatted) {
         ownDescription = ErrorBlock(number, ownDescription);
     }
@@ -85,11 +96,11 @@ void ReportError(bool topLevel, const std::string& entry, int32_t number, const 
 }
 
 bool DescriptionFormatted() {
-    return CurrentRunContext().descriptionFormatted;
+    return ErrorRoute().descriptionFormatted;
 }
 
 void ResetErrorHandlingForTests() {
-    RunContext& module = CurrentRunContext();
+    ErrorRouteState& module = ErrorRoute();
     module.descriptionFormatted = false;
     module.recorder = nullptr;
 }

@@ -21,7 +21,12 @@ RunContext& ThreadsOwnContext() {
 } // namespace
 
 RunContext::RunContext() = default;
-RunContext::~RunContext() = default;
+
+RunContext::~RunContext() {
+    while (!kept_.empty()) {
+        kept_.pop_back();
+    }
+}
 
 RunContext& CurrentRunContext() {
     return boundHere.empty() ? ThreadsOwnContext() : boundHere.back()->Context();

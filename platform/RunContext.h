@@ -1,21 +1,14 @@
 #pragma once
 // What a run of the system keeps between the calls a host makes into it: the platform's
-// services, the map context the command captured, the export dialog, the error route's state
-// and recorder, and the error Enabled last showed. Whoever drives a run (a host, a test) creates
-// one and binds it, for the calls it makes, on whichever thread makes them; the system's
-// procedures find it there, so two runs never see each other's state and a run may go on from
-// another thread once the first has let it go.
+// services, and what each part of the system keeps for the run (the map context the command
+// captured, the export dialog, the error route's state), which only that part knows. Whoever
+// drives a run (a host, a test) creates one and binds it, for the calls it makes, on whichever
+// thread makes them; the system's procedures find it there, so two runs never see each other's
+// state and a run may go on from another thread once the first has let it go.
 
-#include "platform/IApplication.h"
-#include "platform/ICallStackRecorder.h"
-#include "platform/IMap.h"
-#include "platform/IWindowSystem.h"
 #include "platform/Platform.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,38 +17,45 @@ namespace tarnwick {
 class RunContext {
 public:
     RunContext();
+    // What the parts kept goes first, the last made first, while the services it may reach are
+    // still here.
     ~RunContext();
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
     PlatformServices services;
 
-    // The map context the command captures at each click.
-    std::shared_ptr<IApplication> application;
-    std::shared_ptr<IMxDocument> document;
-    std::shared_ptr<IMap> focusMap;
-
-    // The error route: whether the next description already holds the error block, and the
-    // recorder once it was first needed.
-    bool descriptionFormatted = false;
-    std::shared_ptr<ICallStackRecorder> recorder;
-
-    // The last error Enabled showed: a persisting error is shown once while it persists.
-    struct ShownError {
-        int32_t number;
-        std::string description;
-    };
-    std::optional<ShownError> enabledErrorShown;
-
-    // The export dialog once made; only the dialog module fills it, and knows its type. Last, so
-    // that it goes first, while the services it may reach are still here.
-    std::unique_ptr<IForm> exportDialog;
+    // The state of type State a part of the system keeps for the run: made, value-initialized,
+    // the first time the part asks for it.
+    template <class State> State& Kept() {
+        // One key a type, wherever it is asked for.
+        static const char key = 0;
+        for (const Entry& entry : kept_) {
+            if (entry.key == &key) {
+                return static_cast<Held<State>&>(*entry.held).state;
+            }
+        }
+        auto held = std::make_unique<Held<State>>();
+        State& state = held->state;
+        kept_.push_back({&key, std::move(held)});
+        return state;
+    }
 
 private:
     friend class RunContextBinding;
     // A context goes on one thread at a time; these are guarded by the bindings' lock.
     std::thread::id boundOn_;
     int bindings_ = 0;
+
+    struct HeldState {
+        virtual ~HeldState() = default;
+    };
+    template <class State> struct Held final : HeldState { State state{}; };
+    struct Entry {
+        const void* key;
+        std::unique_ptr<HeldState> held;
+    };
+    std::vector<Entry> kept_;
 };
 
 // The context of the calls this thread makes now: the one bound last here and still bound, else

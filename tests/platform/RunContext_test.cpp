@@ -354,5 +354,38 @@ TEST(RunContextBinding, BindingsNestAndEndInAnyOrder) {
     EXPECT_EQ(&CurrentRunContext(), &own);
 }
 
+// Tells, as it goes, what it was and whether the context's services were still there.
+struct Goes {
+    std::string* log = nullptr;
+    std::string name;
+    const PlatformServices* services = nullptr;
+    ~Goes() {
+        if (log != nullptr) {
+            *log += name + (services->screen ? " with the screen; " : " without it; ");
+        }
+    }
+};
+struct First : Goes {};
+struct Second : Goes {};
+
+TEST(RunContext, EachPartKeepsOneStateAContextThatGoesLastMadeFirstBeforeTheServices) {
+    std::string log;
+    {
+        RunContext context, other;
+        context.services.screen = std::make_shared<testing::FakeScreen>();
+        First& first = context.Kept<First>();
+        Second& second = context.Kept<Second>();
+        for (Goes* goes : std::initializer_list<Goes*>{&first, &second}) {
+            goes->log = &log;
+            goes->name = goes == &first ? "first" : "second";
+            goes->services = &context.services;
+        }
+        EXPECT_EQ(&context.Kept<First>(), &first) << "the same state at each asking";
+        EXPECT_NE(&other.Kept<First>(), &first) << "each context its own";
+        EXPECT_EQ(other.Kept<First>().log, nullptr) << "made value-initialized";
+    }
+    EXPECT_EQ(log, "second with the screen; first with the screen; ");
+}
+
 } // namespace
 } // namespace tarnwick
