@@ -10,6 +10,7 @@
 namespace tarnwick {
 
 class IFeatureCursor;
+class ISpatialReference;
 class IQueryFilter;
 
 // Shape type codes of a feature class and geometry type codes of a shape.
@@ -76,6 +77,14 @@ public:
     virtual std::shared_ptr<IFeatureCursor> Search(const IQueryFilter* filter, bool recycling) = 0;
     // Number of rows that pass the filter; -1 when it cannot be known cheaply.
     virtual int64_t FeatureCount(const IQueryFilter* filter) = 0;
+};
+
+// A feature class whose shapes are stored in a spatial reference of their own, before any
+// projection into the map's.
+class IGeoDataset : public virtual IUnknown {
+public:
+    // None when the source states none.
+    virtual std::shared_ptr<ISpatialReference> SpatialReference() = 0;
 };
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "platform/IGeometry.h"
 #include "platform/QuotedName.h"
 #include "platform/gdal/GdalFeatureClass.h"
+#include "platform/geometry/SameReference.h"
 
 namespace tarnwick::cli {
 
@@ -123,6 +124,13 @@ void PrintMap(IMap& map, std::ostream& out) {
             gdalClass != nullptr ? gdalClass->CountWhere("") : featureClass->FeatureCount(nullptr);
         if (count >= 0) {
             line += "  " + std::to_string(count) + (count == 1 ? " feature" : " features");
+        }
+        // A layer stored in another reference is projected into the map's: say from which.
+        auto geoDataset = QueryInterface<IGeoDataset>(featureClass);
+        auto own = geoDataset ? geoDataset->SpatialReference() : nullptr;
+        if (own && !own->Definition().empty() &&
+            !(reference && geometry::SameReference(*own, *reference))) {
+            line += "  reference " + own->Name();
         }
         out << line << "\n";
         auto fields = featureClass->Fields();

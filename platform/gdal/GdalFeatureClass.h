@@ -30,7 +30,7 @@ struct GdalLayerSource {
     std::shared_ptr<const OGRGeometry> spatialFilter;
 };
 
-class GdalFeatureClass final : public IFeatureClass, public IFeatureRanges {
+class GdalFeatureClass final : public IFeatureClass, public IFeatureRanges, public IGeoDataset {
 public:
     // The layer on the open dataset, as the source says it is read. A layer of unknown geometry
     // type takes the kind of its first feature with a non-empty geometry, or none; reading it
@@ -49,6 +49,9 @@ public:
           readsBlockRanges_(readsBlockRanges) {}
 
     int32_t ShapeType() override { return info_->shapeType; }
+    std::shared_ptr<ISpatialReference> SpatialReference() override {
+        return info_->spatialReference;
+    }
     std::shared_ptr<IFields> Fields() override { return info_->fields; }
     // The filter's where clause is an OGR attribute filter; recycling is ignored. Each cursor
     // reads on its own handle, so cursors and counts may be interleaved.

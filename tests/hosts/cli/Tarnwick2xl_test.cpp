@@ -165,6 +165,35 @@ TEST_F(Tarnwick2xl, SelectionByAttributeFilterAndAnEmptySelection) {
     EXPECT_EQ(Shell("xmllint --noout " + Path("unselected.xml")).status, 0);
 }
 
+// A layer stored in another reference than the map's is listed with it: its shapes are projected.
+// The same reference written another way (a shapefile's WKT) is the map's.
+TEST_F(Tarnwick2xl, ListShowsEachLayersReferenceWhereItDiffersFromTheMaps) {
+    const std::string parcels = Dataset("parcels.gpkg", kParcels, "parcels");
+    const std::string feet = Dataset("ny.gpkg", kParcels, "boroughs", "-t_srs EPSG:2263");
+    const std::string shapefile = Dataset("again.shp", kParcels, "again");
+    const auto listed = Run({parcels, feet, shapefile, "--list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::string layers;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    ", 0) != 0) {
+            layers += line + "\n";
+        }
+    }
+    EXPECT_EQ(layers,
+              "Spatial reference: WGS 84\n"
+              "parcels  Polygon  3 features\n"
+              "boroughs  Polygon  3 features  reference NAD83 / New York Long Island (ftUS)\n"
+              "again  Polygon  3 features\n");
+
+    const auto projected = Run({parcels, feet, "--srs", "EPSG:2263", "--list"});
+    EXPECT_NE(projected.out.find("parcels  Polygon  3 features  reference WGS 84\n"),
+              std::string::npos)
+        << projected.out;
+    EXPECT_NE(projected.out.find("boroughs  Polygon  3 features\n"), std::string::npos)
+        << projected.out;
+}
+
 TEST_F(Tarnwick2xl, GroupOfLayersShapefileAndGeoJsonInOneMap) {
     const std::string gpkg = Dataset("multi.gpkg", kParcels, "parcels");
     const auto second = Shell("ogr2ogr -update " + Quote(gpkg) + " " +
