@@ -22,6 +22,7 @@
 #include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/geometry/ReferenceCatalog.h"
 #include "platform/geometry/ReferenceUnits.h"
+#include "platform/geometry/SameReference.h"
 #include "platform/posix/OutputFile.h"
 #include "platform/posix/ProtectedInputs.h"
 #include "platform/sheet/SheetApplication.h"
@@ -375,6 +376,24 @@ int Finished(const CliOptions& options, const ExportResult& result,
     }
 
     err << OutsideAreaOfUseWarning(result.outsideAreaOfUse);
+    const auto reference = MapReferenceOf(map);
+    if (reference && reference->geographic && !options.geodesic) {
+        err << DegreesWarning(options.area, options.perimeter);
+    }
+    // Without --srs the map took its first layer's reference: a layer stored in another one is
+    // projected though nobody asked.
+    if (auto mapReference = map.SpatialReference(); options.srs.empty() && mapReference) {
+        for (const MapLayer& entry : WalkLayers(map)) {
+            const bool exported =
+                std::any_of(result.layers.begin(), result.layers.end(),
+                            [&](const LayerFigures& layer) { return layer.layer == entry.name; });
+            auto own = exported ? StoredReference(entry) : nullptr;
+            if (own && !own->Definition().empty() &&
+                !geometry::SameReference(*own, *mapReference)) {
+                err << ProjectedWarning(entry.name, *own, *mapReference);
+            }
+        }
+    }
     for (const LayerFigures& layer : result.layers) {
         if (options.selected && layer.features == 0) {
             // A filter that matches nothing is most often a typing error: the file would not

@@ -99,6 +99,12 @@ std::string FieldTypeName(IFields& fields, int32_t index, int32_t type) {
     }
 }
 
+std::shared_ptr<ISpatialReference> StoredReference(const MapLayer& entry) {
+    auto featureClass = entry.featureLayer ? entry.featureLayer->FeatureClass() : nullptr;
+    auto geoDataset = QueryInterface<IGeoDataset>(featureClass);
+    return geoDataset ? geoDataset->SpatialReference() : nullptr;
+}
+
 void PrintMap(IMap& map, std::ostream& out) {
     // Each line is made whole before it is written: a layer that cannot be read stops the
     // listing between lines, never inside one.
@@ -126,8 +132,7 @@ void PrintMap(IMap& map, std::ostream& out) {
             line += "  " + std::to_string(count) + (count == 1 ? " feature" : " features");
         }
         // A layer stored in another reference is projected into the map's: say from which.
-        auto geoDataset = QueryInterface<IGeoDataset>(featureClass);
-        auto own = geoDataset ? geoDataset->SpatialReference() : nullptr;
+        auto own = StoredReference(entry);
         if (own && !own->Definition().empty() &&
             !(reference && geometry::SameReference(*own, *reference))) {
             line += "  reference " + own->Name();

@@ -27,6 +27,9 @@ std::vector<MapLayer> WalkLayers(IMap& map);
 int KindOfShapeType(int32_t shapeType);
 const char* KindName(int kind);
 
+// The reference the layer's shapes are stored in; none when its source states none.
+std::shared_ptr<ISpatialReference> StoredReference(const MapLayer& entry);
+
 // Prints the map as the dialog would see it.
 void PrintMap(IMap& map, std::ostream& out);
 

@@ -17,7 +17,8 @@ std::string Counted(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
-// "; map reference EPSG:6933 (metre): Area in square metres", with the warning of degrees.
+// "; map reference EPSG:6933 (metre): Area in square metres"; the warning of degrees is a line of
+// its own.
 std::string ReferenceText(bool geodesic, const std::optional<MapReference>& reference) {
     std::string line = "; map reference ";
     if (!reference) {
@@ -32,10 +33,6 @@ std::string ReferenceText(bool geodesic, const std::optional<MapReference>& refe
     }
     if (!reference->unit.empty()) {
         line += ": Area in square " + Plural(reference->unit);
-    }
-    if (reference->geographic) {
-        line += "; warning: the reference is geographic, so areas are in square degrees: "
-                "choose a projected one with --srs, or --geodesic, for square metres";
     }
     return line;
 }

@@ -3,6 +3,7 @@
 // was meant, says so on standard error and still ends with status 0.
 
 #include "platform/AreaOfUseTally.h"
+#include "platform/IGeometry.h"
 
 #include <string>
 
@@ -16,5 +17,14 @@ std::string OutsideAreaOfUseWarning(const AreaOfUseTally& outsideAreaOfUse);
 
 // A selection that held no feature; where is the --where filter, empty for --selected alone.
 std::string NoMatchWarning(const std::string& layer, const std::string& where);
+
+// Planar areas (or, without them, lengths) asked for in a geographic map: they are in square
+// degrees (degrees). Empty when neither was asked for.
+std::string DegreesWarning(bool area, bool perimeter);
+
+// A layer stored in another reference than the map's, which the map took from its first layer
+// that has one, was projected without the user having chosen the map's reference.
+std::string ProjectedWarning(const std::string& layer, ISpatialReference& own,
+                             ISpatialReference& map);
 
 } // namespace tarnwick::cli

@@ -126,6 +126,11 @@ public:
 const std::vector<std::string> kMeasures{"--id",       "code",       "--area",      "--perimeter",
                                          "--centroid", "--vertices", "--all-fields"};
 
+// What those measures in the layers' WGS 84 say on standard error, whatever it is.
+const std::string kSquareDegrees =
+    "tarnwick2xl: warning: the reference is geographic, so areas are in square degrees: choose a "
+    "projected one with --srs, or --geodesic, for square metres\n";
+
 std::vector<std::string> With(std::vector<std::string> arguments,
                               const std::vector<std::string>& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -144,7 +149,7 @@ TEST_P(SeveralLayersToAWorkbook, HoldsASheetALayerEachLaidOutAsItsOwnExport) {
                                   "parcels", "--layer", kRoads},
                                  kMeasures));
     ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kSquareDegrees);
 
     std::vector<std::string> names;
     const std::vector<std::string> sheets = Sheets(out, &names);
@@ -177,7 +182,7 @@ TEST_P(SeveralLayersToFiles, GiveAFileALayerBesideTheOutputEachItsOwnExport) {
         With({parcels, notes, roads, wells, hidden, "-o", Path("out." + extension), "--all-layers"},
              kMeasures));
     ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kSquareDegrees);
 
     const std::vector<std::string> files{"out-parcels", "out-Roads: main_side [2024]",
                                          "out-roads: main_side [2024]_2", "out-_hidden"};
@@ -218,10 +223,7 @@ TEST_F(SeveralLayers, ProgressAndTheSummaryLineCoverEveryLayer) {
         return Shell("script -qec " + Quote(command + " 2>&1 >/dev/null") + " /dev/null",
                      Path("script.txt"));
     };
-    const std::string reference =
-        "; map reference EPSG:4326 (degree): Area in square degrees; warning: the reference is "
-        "geographic, so areas are in square degrees: choose a projected one with --srs, or "
-        "--geodesic, for square metres\r\n";
+    const std::string reference = "; map reference EPSG:4326 (degree): Area in square degrees\r\n";
     const std::string xlsx = Path("all.xlsx");
     Outcome run = onTerminal(xlsx);
     ASSERT_TRUE(EndedWith(run, {0})) << Describe(run);

@@ -167,6 +167,37 @@ TEST_F(Tarnwick2xl, SelectionByAttributeFilterAndAnEmptySelection) {
 
 // A layer stored in another reference than the map's is listed with it: its shapes are projected.
 // The same reference written another way (a shapefile's WKT) is the map's.
+// Warnings are lines of standard error, for scripts as for people: whether it is a terminal or
+// not, -q or not.
+TEST_F(Tarnwick2xl, WarningsReachStandardErrorWhateverItIs) {
+    const std::string parcels = Dataset("parcels.gpkg", kParcels, "parcels");
+    const std::string feet = Dataset("ny.gpkg", kParcels, "boroughs", "-t_srs EPSG:2263");
+    const std::string degrees =
+        "tarnwick2xl: warning: the reference is geographic, so areas are in square degrees: "
+        "choose a projected one with --srs, or --geodesic, for square metres\n";
+    for (const char* quiet : {"-q", "--force"}) {
+        const auto run = Run({parcels, "-o", Path("a.txt"), "--area", quiet, "--force"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, degrees) << quiet;
+    }
+    EXPECT_EQ(Run({parcels, "-o", Path("a.txt"), "--perimeter", "--force"}).err,
+              "tarnwick2xl: warning: the reference is geographic, so lengths are in degrees: "
+              "choose a projected one with --srs, or --geodesic, for metres\n");
+    EXPECT_EQ(Run({parcels, "-o", Path("a.txt"), "--area", "--geodesic", "--force"}).err, "");
+    EXPECT_EQ(Run({parcels, "-o", Path("a.txt"), "--centroid", "--force"}).err, "");
+
+    // The map took the first layer's reference: the second layer, in feet, was projected
+    // into degrees without being asked.
+    const auto projected = Run({parcels, feet, "--all-layers", "-o", Path("b.xlsx"), "-q"});
+    ASSERT_EQ(projected.status, 0) << projected.err;
+    EXPECT_EQ(projected.err, "tarnwick2xl: warning: layer 'boroughs' is stored in 'NAD83 / New "
+                             "York Long Island (ftUS)' and was projected into the map's "
+                             "reference 'WGS 84', that of its first layer; choose it with --srs\n");
+    const auto asked =
+        Run({parcels, feet, "--layer", "boroughs", "-o", Path("c.txt"), "--srs", "EPSG:3857"});
+    EXPECT_EQ(asked.err, "") << "the projection was asked for";
+}
+
 TEST_F(Tarnwick2xl, ListShowsEachLayersReferenceWhereItDiffersFromTheMaps) {
     const std::string parcels = Dataset("parcels.gpkg", kParcels, "parcels");
     const std::string feet = Dataset("ny.gpkg", kParcels, "boroughs", "-t_srs EPSG:2263");
@@ -471,10 +502,13 @@ TEST_F(Tarnwick2xl, SummaryLineOnATerminalOnly) {
 
     run = onTerminal({data, "-o", txt, "--area", "--force"});
     ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("tarnwick2xl: warning: the reference is geographic, so areas are in "
+                           "square degrees: choose a projected one with --srs, or --geodesic, for "
+                           "square metres\r\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("3 features to " + txt +
-                           "; map reference EPSG:4326 (degree): Area in square degrees; warning: "
-                           "the reference is geographic, so areas are in square degrees: choose "
-                           "a projected one with --srs, or --geodesic, for square metres\r\n"),
+                           "; map reference EPSG:4326 (degree): Area in square degrees\r\n"),
               std::string::npos)
         << run.out;
 
