@@ -19,6 +19,47 @@ namespace {
 // features of a hundred vertices, large enough that handing them over costs nothing to speak of.
 constexpr size_t kBatchFeatures = 256;
 constexpr size_t kBatchesPerWorker = 2;
+// On one thread a feature's lines are written whenever this much of them is made.
+constexpr size_t kSpillBytes = 4 << 20;
+// A feature of this many vertices is written by the worker that reads it, in its batch's turn,
+// a few megabytes at a time, rather than held whole in its batch: its lines take tens of bytes
+// a vertex where its vertices take 32.
+constexpr size_t kVerticesWrittenInTurn = 1 << 18;
+
+// Whose turn it is to write: batches are numbered as they are filled, and the calling thread
+// counts those it has put out. A worker with a feature of many vertices waits for its batch's
+// turn, when the calling thread is waiting for that very batch and writes nothing, and then
+// writes the batch's lines itself. Batches are taken in their order, so every batch before a
+// waiting one is being worked on or done, and the turn always comes.
+class Turns {
+public:
+    // False when the run stops first.
+    bool Wait(int64_t sequence) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || putOut_ == sequence; });
+        return !stopping_;
+    }
+    void Advance() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++putOut_;
+        }
+        changed_.notify_all();
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t putOut_ = 0;
+    bool stopping_ = false;
+};
 
 // A range is read with a statement of its own, whose preparing costs about as much as reading a
 // few dozen points: points come in larger ranges. A range is one batch. Where every record is
@@ -37,6 +78,7 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
     ITextOutput* const output = writer.LinesOutput();
     FeatureRecord record;
     FeatureLines lines;
+    lines.SpillTo(output, kSpillBytes);
     const std::unique_ptr<FeaturePieces> pieces = writer.NewPieces();
     int64_t done = 0;
     // The feature given back at each step, so that the map model may fill it again.
@@ -93,10 +135,13 @@ struct Batch {
     std::exception_ptr failure; // of the feature after the complete ones
     bool finished = false;      // guarded by the pool's lock
     size_t owner = 0;           // the worker whose batch it is, when workers own their batches
+    int64_t sequence = 0;       // its turn to be put out
+    bool writtenInTurn = false; // its worker wrote its lines; put out tells the progress only
 
     void Reset() {
         featureCount = 0;
         range = -1;
+        writtenInTurn = false;
         readFailure = nullptr;
         notices.clear();
         lineEnds.clear();
@@ -117,18 +162,44 @@ struct Batch {
     }
 };
 
+// From a feature of many vertices on, the batch's lines are written by its worker in its turn;
+// false when the run stops while it waits.
+bool WriteInTurn(Batch& batch, ITextOutput& output, Turns& turns) {
+    if (!turns.Wait(batch.sequence)) {
+        return false;
+    }
+    output.WriteLines(batch.lines.Text(0, batch.lines.Count()), batch.lines.Count());
+    batch.lines.Clear();
+    std::fill(batch.lineEnds.begin(), batch.lineEnds.end(), 0);
+    batch.lines.SpillTo(&output, kSpillBytes);
+    batch.writtenInTurn = true;
+    return true;
+}
+
+// `output`, when the writer only writes lines to it, takes the lines of a batch written in turn.
 void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
-             const std::atomic<bool>& cancelled) {
+             const std::atomic<bool>& cancelled, ITextOutput* output, Turns& turns) {
     // Whether a failure comes from within a feature's reading, rather than from the cursor.
     bool inFeature = false;
     if (!batch.pieces) {
         batch.pieces = writer.NewPieces();
     }
+    bool stopped = false;
     auto one = [&](IFeature& feature) {
         FeatureRecord& record = batch.Current();
         inFeature = true;
         ReadFeature(feature, plan, record);
+        if (output != nullptr && !batch.writtenInTurn &&
+            record.vertices.size() >= kVerticesWrittenInTurn &&
+            !WriteInTurn(batch, *output, turns)) {
+            stopped = true;
+            return;
+        }
         writer.FormatInto(plan, record, batch.lines, batch.pieces.get());
+        if (batch.writtenInTurn) {
+            output->WriteLines(batch.lines.Text(0, batch.lines.Count()), batch.lines.Count());
+            batch.lines.Clear();
+        }
         inFeature = false;
         if (batch.oneRecord && record.verticesOutsideAreaOfUse > 0) {
             batch.notices.push_back(
@@ -140,13 +211,13 @@ void Process(Batch& batch, const ExportPlan& plan, const FeatureWriter& writer,
     try {
         if (batch.range >= 0) {
             auto cursor = plan.ranges->SearchRange(batch.range);
-            for (auto feature = cursor->NextFeature(); feature && !cancelled;
+            for (auto feature = cursor->NextFeature(); feature && !cancelled && !stopped;
                  feature = cursor->NextFeatureReusing(std::move(feature))) {
                 one(*feature);
             }
         } else {
             for (size_t k = 0; k < batch.featureCount; ++k) {
-                if (cancelled) {
+                if (cancelled || stopped) {
                     return;
                 }
                 one(*batch.features[k]);
@@ -210,8 +281,9 @@ void PutOut(Batch& batch, const ExportPlan& plan, FeatureWriter& writer, int64_t
 class RangeRun {
 public:
     RangeRun(const ExportPlan& plan, FeatureWriter& writer, int64_t rangeCount)
-        : plan_(plan), writer_(writer), oneRecord_(writer.LinesOutput() != nullptr),
-          rangeCount_(rangeCount), ready_(static_cast<size_t>(rangeCount), nullptr) {}
+        : plan_(plan), writer_(writer), output_(writer.LinesOutput()),
+          oneRecord_(output_ != nullptr), rangeCount_(rangeCount),
+          ready_(static_cast<size_t>(rangeCount), nullptr) {}
     // After Run, whose workers are gone: a failed or cancelled run searched fewer ranges than
     // it counted, and what the source holds for the others must not outlive it.
     ~RangeRun() { plan_.ranges->EndRanges(); }
@@ -239,6 +311,7 @@ public:
                 batch = ready_[static_cast<size_t>(range)];
             }
             PutOut(*batch, plan_, writer_, done);
+            turns_.Advance();
             Slot& owner = *slots_[batch->owner];
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -264,6 +337,7 @@ private:
                 run_.stopping_ = true;
             }
             run_.cancelled_ = true;
+            run_.turns_.Stop();
             for (auto& slot : run_.slots_) {
                 slot->freed.notify_all();
             }
@@ -312,7 +386,8 @@ private:
             }
             batch->Reset();
             batch->range = range;
-            Process(*batch, plan_, writer_, cancelled_);
+            batch->sequence = range;
+            Process(*batch, plan_, writer_, cancelled_, output_, turns_);
             if (batch->failure) {
                 failed_ = true; // nothing after it is put out
             }
@@ -333,8 +408,10 @@ private:
 
     const ExportPlan& plan_;
     FeatureWriter& writer_;
+    ITextOutput* const output_;
     const bool oneRecord_;
     const int64_t rangeCount_;
+    Turns turns_;
     std::atomic<int64_t> nextRange_{0};
     std::atomic<bool> failed_{false};
     std::atomic<bool> cancelled_{false};
@@ -348,14 +425,17 @@ private:
 
 class Workers {
 public:
-    Workers(int count, const ExportPlan& plan, const FeatureWriter& writer)
-        : count_(static_cast<size_t>(count)), plan_(plan), writer_(writer) {}
+    Workers(int count, const ExportPlan& plan, const FeatureWriter& writer, ITextOutput* output,
+            Turns& turns)
+        : count_(static_cast<size_t>(count)), plan_(plan), writer_(writer), output_(output),
+          turns_(turns) {}
     ~Workers() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         cancelled_ = true;
+        turns_.Stop();
         work_.notify_all();
         for (auto& thread : threads_) {
             thread.join();
@@ -398,7 +478,7 @@ private:
                 batch = queue_.front();
                 queue_.pop_front();
             }
-            Process(*batch, plan, writer, cancelled_);
+            Process(*batch, plan, writer, cancelled_, output_, turns_);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 batch->finished = true;
@@ -416,6 +496,8 @@ private:
     const size_t count_;
     const ExportPlan& plan_;
     const FeatureWriter& writer_;
+    ITextOutput* const output_;
+    Turns& turns_;
     std::vector<std::thread> threads_;
 };
 
@@ -429,11 +511,12 @@ public:
 
     void Run() {
         // Destroyed before the batches: no worker outlives what it works on.
-        Workers workers(plan_.threads, plan_, writer_);
+        Workers workers(plan_.threads, plan_, writer_, writer_.LinesOutput(), turns_);
         for (;;) {
             if (!inFlight_.empty() && workers.Finished(inFlight_.front())) {
                 Batch* head = inFlight_.front();
                 PutOut(*head, plan_, writer_, done_);
+                turns_.Advance();
                 inFlight_.pop_front();
                 idle_.push_back(head);
             } else if (!inputDone_ && inFlight_.size() < maxInFlight_) {
@@ -480,6 +563,7 @@ private:
             idle_.push_back(batch);
             return nullptr;
         }
+        batch->sequence = filled_++;
         return batch;
     }
 
@@ -487,6 +571,8 @@ private:
     const ExportPlan& plan_;
     FeatureWriter& writer_;
     const size_t maxInFlight_;
+    Turns turns_; // outlives the workers
+    int64_t filled_ = 0;
     bool inputDone_ = false;
     int64_t done_ = 0;
     std::vector<std::unique_ptr<Batch>> batches_;

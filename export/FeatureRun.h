@@ -26,6 +26,16 @@ public:
         text_.append(line);
         text_.append("\r\n");
         ends_.push_back(text_.size());
+        if (spill_ != nullptr && text_.size() >= spillBytes_) {
+            Spill();
+        }
+    }
+    // Where lines are written as soon as the buffer holds bytes enough, on a run that writes
+    // each feature's lines as they are made: a feature of millions of vertices then holds a few
+    // megabytes of its text, not all of it. Count and Text then cover what is left.
+    void SpillTo(ITextOutput* output, size_t bytes) {
+        spill_ = output;
+        spillBytes_ = bytes;
     }
     size_t Count() const { return ends_.size(); }
     // Without its CR LF.
@@ -48,9 +58,15 @@ public:
 
 private:
     size_t Begin(size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+    void Spill() {
+        spill_->WriteLines(Text(0, Count()), Count());
+        Clear();
+    }
 
     std::string text_;
     std::vector<size_t> ends_; // after each line's CR LF
+    ITextOutput* spill_ = nullptr;
+    size_t spillBytes_ = 0;
 };
 
 // What a writer makes of a batch of features besides their lines, on the worker that formats

@@ -39,7 +39,12 @@ std::string EscapedName(std::string_view name) {
 }
 
 std::string QuotedName(std::string_view name) {
-    return "'" + EscapedName(name) + "'";
+    // Appended piece by piece: a literal joined to a temporary is a false overlapping copy to
+    // GCC 12 at -O3.
+    std::string quoted = "'";
+    quoted += EscapedName(name);
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace tarnwick

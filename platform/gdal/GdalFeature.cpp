@@ -18,6 +18,7 @@ GdalFeature::GdalFeature(std::shared_ptr<const GdalLayerInfo> info, DatasetPtr d
     : info_(std::move(info)), dataset_(std::move(dataset)), feature_(std::move(feature)) {}
 
 void GdalFeature::Refill(OgrFeaturePtr feature, const DatasetPtr& dataset) {
+    geometryLetGo_ = false;
     // The old feature refers to its handle's layer definition: gone before the handle may be.
     feature_.reset();
     if (dataset_ != dataset) {
@@ -90,14 +91,33 @@ void GdalFeature::ValueInto(int32_t index, FieldValue& out) {
     AssignText(out, feature_->GetFieldAsString(field));
 }
 
+void GdalFeature::CheckGeometryKept() const {
+    if (geometryLetGo_) {
+        Raise(errors::kMapDataError, kGdalSource,
+              "The shape of " + Describe() +
+                  " was given already, and its geometry let go to save memory");
+    }
+}
+
 std::shared_ptr<IGeometry> GdalFeature::Shape() {
+    CheckGeometryKept();
     return ShapeFromOgr(feature_->GetGeomFieldRef(info_->geometryField), info_->shapeType,
                         info_->spatialReference, [this] { return Describe(); });
 }
 
 bool GdalFeature::ShapeInto(std::shared_ptr<IGeometry>& slot) {
-    return ShapeFromOgrInto(slot, feature_->GetGeomFieldRef(info_->geometryField), info_->shapeType,
-                            info_->spatialReference, [this] { return Describe(); });
+    CheckGeometryKept();
+    size_t vertices = 0;
+    const bool refilled = ShapeFromOgrInto(
+        slot, feature_->GetGeomFieldRef(info_->geometryField), info_->shapeType,
+        info_->spatialReference, [this] { return Describe(); }, &vertices);
+    // The shape holds every vertex now: GDAL's copy of a shape of millions of vertices would
+    // stay beside it until the next feature is read.
+    if (vertices >= kVerticesLetGo) {
+        delete feature_->StealGeometry(info_->geometryField);
+        geometryLetGo_ = true;
+    }
+    return refilled;
 }
 
 } // namespace tarnwick::gdal

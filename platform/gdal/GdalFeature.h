@@ -6,6 +6,7 @@
 #include "platform/gdal/GdalDataset.h"
 #include "platform/gdal/GdalLayerInfo.h"
 
+#include <cstddef>
 #include <memory>
 
 class OGRFeature;
@@ -30,9 +31,12 @@ public:
     FieldValue Value(int32_t index) override;
     // The same value, a text assigned into the string `out` holds and a number set in place.
     void ValueInto(int32_t index, FieldValue& out) override;
-    // Raises kMapDataError for a geometry the map has no shape for.
+    // Raises kMapDataError for a geometry the map has no shape for. A shape of many vertices
+    // (kVerticesLetGo or more) is given once: GDAL's geometry is let go once the shape holds
+    // them, and a second call raises kMapDataError.
     std::shared_ptr<IGeometry> Shape() override;
     bool ShapeInto(std::shared_ptr<IGeometry>& slot) override;
+    static constexpr size_t kVerticesLetGo = size_t{1} << 18;
 
     int64_t Fid() const;
 
@@ -43,10 +47,12 @@ public:
 
 private:
     std::string Describe() const;
+    void CheckGeometryKept() const;
 
     std::shared_ptr<const GdalLayerInfo> info_;
     DatasetPtr dataset_;
     OgrFeaturePtr feature_;
+    bool geometryLetGo_ = false;
 };
 
 } // namespace tarnwick::gdal

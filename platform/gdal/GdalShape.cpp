@@ -73,15 +73,26 @@ geometry::VertexBuffer& Scratch() {
 }
 
 bool Linear(std::shared_ptr<IGeometry>& slot, const OGRGeometry& geometry, int32_t layerShapeType,
-            const std::shared_ptr<ISpatialReference>& sr, const Describe& describeFeature) {
+            const std::shared_ptr<ISpatialReference>& sr, const Describe& describeFeature,
+            size_t* vertices) {
     const geometry::Dimensions d{geometry.Is3D() != FALSE, geometry.IsMeasured() != FALSE};
+    // The buffer's vertices, told before the shape takes them and leaves it empty.
+    const auto remake = [&](int32_t kind, geometry::VertexBuffer& filled) {
+        if (vertices != nullptr) {
+            *vertices = filled.points.size();
+        }
+        return geometry::RemakeShape(slot, kind, filled, d, sr);
+    };
     switch (wkbFlatten(geometry.getGeometryType())) {
     case wkbPoint: {
         const PointZM p = PointOf(*geometry.toPoint());
         if (layerShapeType == geometry_type::kMultipoint) {
             geometry::VertexBuffer& buffer = Scratch();
             buffer.points.push_back(p);
-            return geometry::RemakeShape(slot, geometry_type::kMultipoint, buffer, d, sr);
+            return remake(geometry_type::kMultipoint, buffer);
+        }
+        if (vertices != nullptr) {
+            *vertices = 1;
         }
         return geometry::RemakePoint(slot, p, d, sr);
     }
@@ -94,32 +105,32 @@ bool Linear(std::shared_ptr<IGeometry>& slot, const OGRGeometry& geometry, int32
                 buffer.points.push_back(PointOf(*point));
             }
         }
-        return geometry::RemakeShape(slot, geometry_type::kMultipoint, buffer, d, sr);
+        return remake(geometry_type::kMultipoint, buffer);
     }
     case wkbLineString:
     case wkbLinearRing: {
         geometry::VertexBuffer& buffer = Scratch();
         AppendCurve(*geometry.toSimpleCurve(), d, buffer);
-        return geometry::RemakeShape(slot, geometry_type::kPolyline, buffer, d, sr);
+        return remake(geometry_type::kPolyline, buffer);
     }
     case wkbMultiLineString: {
         geometry::VertexBuffer& buffer = Scratch();
         for (const OGRLineString* line : *geometry.toMultiLineString()) {
             AppendCurve(*line, d, buffer);
         }
-        return geometry::RemakeShape(slot, geometry_type::kPolyline, buffer, d, sr);
+        return remake(geometry_type::kPolyline, buffer);
     }
     case wkbPolygon: {
         geometry::VertexBuffer& buffer = Scratch();
         AppendPolygon(*geometry.toPolygon(), d, buffer);
-        return geometry::RemakeShape(slot, geometry_type::kPolygon, buffer, d, sr);
+        return remake(geometry_type::kPolygon, buffer);
     }
     case wkbMultiPolygon: {
         geometry::VertexBuffer& buffer = Scratch();
         for (const OGRPolygon* polygon : *geometry.toMultiPolygon()) {
             AppendPolygon(*polygon, d, buffer);
         }
-        return geometry::RemakeShape(slot, geometry_type::kPolygon, buffer, d, sr);
+        return remake(geometry_type::kPolygon, buffer);
     }
     default:
         RaiseNoShape(std::string("its geometry is a ") + geometry.getGeometryName(),
@@ -131,7 +142,7 @@ bool Linear(std::shared_ptr<IGeometry>& slot, const OGRGeometry& geometry, int32
 
 bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geometry,
                       int32_t layerShapeType, const std::shared_ptr<ISpatialReference>& sr,
-                      const Describe& describeFeature) {
+                      const Describe& describeFeature, size_t* vertices) {
     if (geometry == nullptr || geometry->IsEmpty()) {
         int32_t kind =
             geometry == nullptr ? geometry_type::kNull : ShapeTypeOf(geometry->getGeometryType());
@@ -155,12 +166,12 @@ bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geome
                   "Cannot linearise the curves of " + describeFeature() + ": " + errors.Message());
         }
         // Its vertices as GDAL linearises them; its measures the curves' own.
-        std::shared_ptr<IGeometry> vertices;
-        Linear(vertices, *linear, layerShapeType, sr, describeFeature);
-        slot = MeasuredAsCurved(std::move(vertices), *geometry);
+        std::shared_ptr<IGeometry> linearised;
+        Linear(linearised, *linear, layerShapeType, sr, describeFeature, vertices);
+        slot = MeasuredAsCurved(std::move(linearised), *geometry);
         return false;
     }
-    return Linear(slot, *geometry, layerShapeType, sr, describeFeature);
+    return Linear(slot, *geometry, layerShapeType, sr, describeFeature, vertices);
 }
 
 std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t layerShapeType,

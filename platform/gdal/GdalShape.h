@@ -22,9 +22,11 @@ std::shared_ptr<IGeometry> ShapeFromOgr(const OGRGeometry* geometry, int32_t lay
                                         const std::shared_ptr<ISpatialReference>& sr,
                                         const std::function<std::string()>& describeFeature);
 // The same into the slot; true when the shape the slot held was filled again (see
-// geometry::RemakeShape), false when the slot holds a new one.
+// geometry::RemakeShape), false when the slot holds a new one. `vertices`, when given, takes the
+// number of vertices the shape holds.
 bool ShapeFromOgrInto(std::shared_ptr<IGeometry>& slot, const OGRGeometry* geometry,
                       int32_t layerShapeType, const std::shared_ptr<ISpatialReference>& sr,
-                      const std::function<std::string()>& describeFeature);
+                      const std::function<std::string()>& describeFeature,
+                      size_t* vertices = nullptr);
 
 } // namespace tarnwick::gdal

@@ -27,18 +27,23 @@ struct RunCase {
     LayerKind kind;
     bool vertices;
     bool failing; // a feature in the middle has no shape the map can make
+    // A feature before the failing one holds more vertices than a batch keeps the lines of: its
+    // lines are written a few megabytes at a time, by its worker in its batch's turn.
+    bool manyVertices = false;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
     static const char* const writers[] = {"Text", "Xml", "Workbook"};
     static const char* const kinds[] = {"Points", "Lines", "Polygons"};
     *os << writers[static_cast<int>(c.writer)] << kinds[static_cast<int>(c.kind)]
-        << (c.vertices ? "WithVertices" : "") << (c.failing ? "FailingInTheMiddle" : "");
+        << (c.vertices ? "WithVertices" : "") << (c.failing ? "FailingInTheMiddle" : "")
+        << (c.manyVertices ? "AfterAFeatureOfManyVertices" : "");
 }
 
 // More features than a few batches hold, so that several workers take part.
 constexpr int kFeatures = 1500;
 constexpr int kFailing = 777;
+constexpr int kManyVertices = 600;
 
 std::vector<PointZM> VerticesOf(int i) {
     std::vector<PointZM> vertices;
@@ -74,6 +79,13 @@ protected:
                  {{"NAME"}, {"VALUE", field_type::kDouble}});
         for (int i = 0; i < kFeatures; ++i) {
             memory::ShapeFactory shape = ShapeOf(c.kind, i);
+            if (c.manyVertices && i == kManyVertices) {
+                std::vector<PointZM> many;
+                for (int v = 0; v < 300000; ++v) {
+                    many.push_back(PointZM{v * 0.5, v % 977 * 1.25, std::nan(""), std::nan("")});
+                }
+                shape = FixedPolyline({0, 0, 0, 0, many});
+            }
             if (c.failing && i == kFailing) {
                 shape = []() -> std::shared_ptr<IGeometry> {
                     Raise(errors::kMapDataError, "Map", "The map has no shape for feature 777");
@@ -192,6 +204,23 @@ std::vector<RunCase> AllCases() {
     }
     return cases;
 }
+
+std::vector<RunCase> ManyVerticesCases() {
+    std::vector<RunCase> cases;
+    for (Writer writer : {Writer::Text, Writer::Xml}) {
+        for (bool failing : {false, true}) {
+            cases.push_back({writer, LayerKind::Polyline, true, failing, true});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ManyVertices, FeatureRunTest, ::testing::ValuesIn(ManyVerticesCases()),
+                         [](const ::testing::TestParamInfo<RunCase>& param) {
+                             std::ostringstream name;
+                             PrintTo(param.param, &name);
+                             return name.str();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryWriterKindAndFailure, FeatureRunTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<RunCase>& param) {
