@@ -229,7 +229,7 @@ void PrepareShape(IFeature& feature, const ExportPlan& plan, FeatureRecord& reco
     try {
         ProjectShape(feature, plan, record);
     } catch (const Error& error) {
-        if (error.Number() != errors::kProjectionError) {
+        if (error.Number() != errors::kProjectionError && error.Number() != errors::kTypeMismatch) {
             throw;
         }
         // The shape does not know whose it is; the user knows the feature by its identifier.

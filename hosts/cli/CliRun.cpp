@@ -488,7 +488,13 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
         gdal::SetConfigOptions(options.config);
         std::shared_ptr<gdal::GdalMapDocument> document;
         try {
-            document = gdal::OpenDatasets(options.datasets, options.srs, options.source);
+            gdal::GdalSourceOptions source = options.source;
+            if (!options.list && !options.allLayers) {
+                // A layer of several kinds of shape, named with its kind, is read once, by its
+                // export; not named, as it is, for the kind of its first shape.
+                source.layerNames = options.layers;
+            }
+            document = gdal::OpenDatasets(options.datasets, options.srs, source);
         } catch (const Error& error) {
             throw HostError(kExitUsage, error.Description());
         }

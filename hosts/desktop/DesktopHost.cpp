@@ -7,6 +7,8 @@
 #include "hosts/desktop/WorkbookOpener.h"
 #include "platform/NoticesAtRunEnd.h"
 #include "platform/console/ConsoleCommonDialog.h"
+#include "platform/gdal/GdalConfigOptions.h"
+#include "platform/gdal/GdalMapDocument.h"
 #include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
 #include "platform/posix/AvailableCores.h"
@@ -38,6 +40,8 @@ DesktopSession::~DesktopSession() {
 }
 
 int DesktopSession::Start() {
+    // Before anything is opened: some are read once, when GDAL's drivers are registered.
+    gdal::SetConfigOptions(options_.config);
     PlatformServices services =
         qt::MakeQtPlatform({.sheetEvents = {.saved = [open = hooks_.openWorkbook](
                                                          const std::string& path) { open(path); }},
@@ -76,8 +80,9 @@ int DesktopSession::Start() {
     context_.services = services;
 
     window_ = std::make_unique<DesktopMainWindow>(
-        *windows, [srs = options_.srs](const std::vector<std::string>& datasets) {
-            auto document = gdal::OpenDatasets(datasets, srs);
+        *windows,
+        [srs = options_.srs, source = options_.source](const std::vector<std::string>& datasets) {
+            auto document = gdal::OpenDatasets(datasets, srs, source);
             // Opened anew at each reload, perhaps from other files: protect those.
             gdal::ProtectDatasetFiles(datasets, document->DatasetFiles());
             return document;

@@ -1,10 +1,15 @@
 #include "hosts/desktop/DesktopOptions.h"
 
+#include "hosts/options/GdalArguments.h"
 #include "hosts/options/OptionScanner.h"
+
+#include <algorithm>
 
 namespace tarnwick::desktop {
 
-const char* const kDesktopUsage =
+namespace {
+
+const char* const kUsageTemplate =
     "Usage: tarnwick2xl-desktop [DATASET]... [options]\n"
     "  or:  tarnwick2xl-desktop DATASET... --choose-layer NAME --export-to FILE\n"
     "\n"
@@ -19,11 +24,22 @@ const char* const kDesktopUsage =
     "  --choose-layer NAME  then choose that layer in the dialog\n"
     "  --export-to FILE     then export it to FILE, replacing a file of that name, and end;\n"
     "                       status 0 when the file was written, messages on standard error\n"
+    "%GDAL%"
     "  -h, --help           show this text\n"
     "  --version            show the version\n"
     "\n"
     "An option's value may also follow it after '=' (--srs=EPSG:3857); after --, every\n"
     "argument is a dataset.\n";
+
+std::string Usage() {
+    std::string usage = kUsageTemplate;
+    usage.replace(usage.find("%GDAL%"), 6, hostopts::kGdalArgumentsUsage);
+    return usage;
+}
+
+} // namespace
+
+const std::string kDesktopUsage = Usage();
 
 namespace {
 
@@ -37,9 +53,16 @@ constexpr hostopts::OptionSpec kOptions[] = {
 
 DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) {
     DesktopOptions options;
+    std::vector<hostopts::OptionSpec> specs(std::begin(kOptions), std::end(kOptions));
+    specs.insert(specs.end(), hostopts::GdalOptionSpecs().begin(),
+                 hostopts::GdalOptionSpecs().end());
     std::vector<hostopts::ScannedArgument> scanned;
+    hostopts::GdalArguments gdalArguments;
     try {
-        scanned = hostopts::ScanArguments(kOptions, arguments);
+        scanned = hostopts::ScanArguments(specs, arguments);
+        for (const auto& argument : scanned) {
+            hostopts::TakeGdalArgument(argument, gdalArguments);
+        }
     } catch (const hostopts::OptionError& error) {
         throw UsageError(error.what());
     }
@@ -76,6 +99,14 @@ DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments) 
     if (!options.exportTo.empty() && options.chooseLayer.empty()) {
         throw UsageError("--export-to needs --choose-layer");
     }
+    try {
+        // A statement with no dataset yet runs on the one File > Open chooses.
+        options.source = hostopts::CheckedSourceOptions(
+            gdalArguments, std::max<size_t>(1, options.datasets.size()));
+    } catch (const hostopts::OptionError& error) {
+        throw UsageError(error.what());
+    }
+    options.config = std::move(gdalArguments.config);
     return options;
 }
 

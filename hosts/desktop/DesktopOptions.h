@@ -2,6 +2,9 @@
 // The command line of the desktop host: the datasets that make the map, its spatial reference,
 // and the clicks a script may ask for at start.
 
+#include "platform/gdal/GdalConfigOptions.h"
+#include "platform/gdal/GdalSourceOptions.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ struct DesktopOptions {
     std::string exportTo;
     bool help = false;
     bool version = false;
+    // How the datasets are opened and read, as GDAL's tools take it; the configuration options
+    // are set before anything is opened.
+    gdal::GdalSourceOptions source;
+    std::vector<gdal::ConfigOption> config;
 };
 
 // A command line that does not make sense; the host prints it with the usage and exits 2.
@@ -34,6 +41,6 @@ public:
 
 DesktopOptions ParseDesktopArguments(const std::vector<std::string>& arguments);
 
-extern const char* const kDesktopUsage;
+extern const std::string kDesktopUsage;
 
 } // namespace tarnwick::desktop

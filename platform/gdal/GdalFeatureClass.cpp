@@ -113,8 +113,11 @@ std::shared_ptr<GdalFeatureClass> GdalFeatureClass::Open(LayerOnDataset opened,
     // A statement's result or a filtered read is one walk: its ranges would not keep its order.
     const bool whole = info->sql.empty() && !info->spatialFilter;
     const char* driver = dataset.GetDriverName();
+    // Each range opens the file again, and over a network each handle fetches the pages it reads
+    // with requests of its own: such a file is read on one cursor.
     const bool readsIdRanges = whole && driver != nullptr && std::string(driver) == "GPKG" &&
-                               !std::string(layer.GetFIDColumn()).empty();
+                               !std::string(layer.GetFIDColumn()).empty() &&
+                               VSIIsLocal(info->datasetPath.c_str());
     const bool readsBlockRanges = whole && driver != nullptr && std::string(driver) == "PostgreSQL";
     auto readers = std::make_shared<GdalLayerReaders>(info, std::move(opened));
     if (wkbFlatten(geometryType) == wkbUnknown) {
@@ -148,6 +151,19 @@ std::shared_ptr<GdalFeatureCursor> GdalFeatureClass::SearchWhere(const std::stri
 }
 
 int64_t GdalFeatureClass::CountWhere(const std::string& where) {
+    if (info_->kindOnly != 0) {
+        if (where.empty() && info_->kindCount >= 0) {
+            return info_->kindCount;
+        }
+        // OGR counts every kind: only a read tells this one's.
+        int64_t count = 0;
+        auto cursor = SearchWhere(where);
+        for (auto feature = cursor->NextFeature(); feature;
+             feature = cursor->NextFeatureReusing(std::move(feature))) {
+            ++count;
+        }
+        return count;
+    }
     GdalLayerReaders::Lease lease = readers_->Acquire(where);
     GdalErrorCollector errors;
     const GIntBig count = lease.Layer().GetFeatureCount(TRUE);
@@ -159,12 +175,17 @@ int64_t GdalFeatureClass::CountWhere(const std::string& where) {
 }
 
 int64_t GdalFeatureClass::KnownCountWhere(const std::string& where) {
+    if (info_->kindOnly != 0) {
+        return where.empty() ? info_->kindCount : -1;
+    }
     GdalLayerReaders::Lease lease = readers_->Acquire(where);
     GdalErrorCollector errors;
     if (!lease.Layer().TestCapability(OLCFastFeatureCount)) {
         return -1;
     }
-    const GIntBig count = lease.Layer().GetFeatureCount(TRUE);
+    // Not forced: a MapInfo table says it counts fast, and does, but only when not asked to force
+    // it; forced, it walks all its objects.
+    const GIntBig count = lease.Layer().GetFeatureCount(FALSE);
     return count < 0 || errors.Failed() ? -1 : count;
 }
 
@@ -184,6 +205,55 @@ void GdalFeatureClass::CheckWhere(const std::string& where) {
     CountWhere(where);
     Raise(errors::kMapDataError, kGdalSource,
           "The filter '" + where + "' is not valid for " + info_->Describe() + ": " + reason);
+}
+
+GdalFeatureClass::Kinds GdalFeatureClass::ReadKinds() {
+    GdalLayerReaders::Lease lease = readers_->Acquire("");
+    GdalErrorCollector errors;
+    int entries = 0;
+    OGRGeometryTypeCounter* counted =
+        lease.Layer().GetGeometryTypes(info_->geometryField, 0, entries, nullptr, nullptr);
+    if (counted == nullptr && errors.Failed()) {
+        Raise(errors::kMapDataError, kGdalSource,
+              "Cannot read the features of " + info_->Describe() +
+                  " to find their kinds of shape: " + errors.Message());
+    }
+    Kinds kinds;
+    for (int i = 0; i < entries; ++i) {
+        const OGRwkbGeometryType type = counted[i].eGeomType;
+        const int32_t kind = ShapeKindOf(type);
+        const int64_t count = counted[i].nCount;
+        if (kind == geometry_type::kPoint) {
+            kinds.points += count;
+            kinds.multipoints = kinds.multipoints || wkbFlatten(type) == wkbMultiPoint;
+        } else if (kind == geometry_type::kPolyline) {
+            kinds.lines += count;
+        } else if (kind == geometry_type::kPolygon) {
+            kinds.polygons += count;
+        } else {
+            kinds.others += count;
+        }
+    }
+    CPLFree(counted);
+    return kinds;
+}
+
+std::shared_ptr<GdalFeatureClass> GdalFeatureClass::OfKind(int32_t kind, int32_t shapeType,
+                                                           int64_t count) const {
+    auto info = std::make_shared<GdalLayerInfo>(*info_);
+    info->layerName = info_->layerName + " " + ShapeKindName(kind);
+    info->kindOnly = kind;
+    info->kindCount = count;
+    info->shapeType = shapeType;
+    return std::make_shared<GdalFeatureClass>(std::move(info), readers_, readsIdRanges_,
+                                              readsBlockRanges_);
+}
+
+std::shared_ptr<GdalFeatureClass> GdalFeatureClass::KindsUnread() const {
+    auto info = std::make_shared<GdalLayerInfo>(*info_);
+    info->kindsUnread = true;
+    return std::make_shared<GdalFeatureClass>(std::move(info), readers_, readsIdRanges_,
+                                              readsBlockRanges_);
 }
 
 int64_t GdalFeatureClass::RangeCount(int64_t featuresPerRange) {

@@ -84,6 +84,22 @@ public:
 
     const GdalLayerInfo& Info() const { return *info_; }
 
+    // How many features of each kind of shape the layer holds, by a read of it; `others` are
+    // those without a shape or of no kind (collections, surfaces of triangles).
+    struct Kinds {
+        int64_t points = 0; // and multipoints
+        bool multipoints = false;
+        int64_t lines = 0;
+        int64_t polygons = 0;
+        int64_t others = 0;
+    };
+    Kinds ReadKinds();
+    // The layer of this one's features of one kind (ShapeKindOf), named "NAME Kind" as QGIS names
+    // such sublayers, whose count a read found; it reads on the same handles.
+    std::shared_ptr<GdalFeatureClass> OfKind(int32_t kind, int32_t shapeType, int64_t count) const;
+    // This layer, read as if it had the one kind of its first shape.
+    std::shared_ptr<GdalFeatureClass> KindsUnread() const;
+
 private:
     int64_t BlockRangeCount(int64_t featuresPerRange);
 

@@ -2,8 +2,10 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/IFeatureClass.h"
 #include "platform/gdal/GdalErrorCollector.h"
 #include "platform/gdal/GdalFeature.h"
+#include "platform/gdal/GdalTypeCodes.h"
 
 #include <ogrsf_frmts.h>
 #include <typeinfo>
@@ -26,7 +28,8 @@ bool GdalFeatureCursor::Unfiltered() {
 
 void GdalFeatureCursor::CheckNothingWasSkipped() {
     OGRLayer& layer = lease_.Layer();
-    if (!info_->countsAreStable || !Unfiltered() || !layer.TestCapability(OLCFastFeatureCount)) {
+    if (!info_->countsAreStable || !Unfiltered() || info_->kindOnly != 0 ||
+        !layer.TestCapability(OLCFastFeatureCount)) {
         return;
     }
     GIntBig count = 0;
@@ -67,11 +70,31 @@ std::shared_ptr<IFeature> GdalFeatureCursor::NextFeature() {
     return NextFeatureReusing(nullptr);
 }
 
-std::shared_ptr<IFeature>
-GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
-    if (!lease_) {
-        return nullptr;
+bool GdalFeatureCursor::OfTheLayersKind(const OGRFeature& feature) {
+    const OGRGeometry* geometry = feature.GetGeomFieldRef(info_->geometryField);
+    if (info_->kindOnly != 0) {
+        return geometry != nullptr && ShapeKindOf(geometry->getGeometryType()) == info_->kindOnly;
     }
+    if (info_->kindsUnread && geometry != nullptr) {
+        const int32_t kind = ShapeKindOf(geometry->getGeometryType());
+        const int32_t first = info_->shapeType == geometry_type::kMultipoint ? geometry_type::kPoint
+                                                                             : info_->shapeType;
+        if (kind != 0 && ShapeKindName(first)[0] != '\0' && kind != first) {
+            const std::string message =
+                "The " + info_->Describe() + " holds shapes of several kinds: feature " +
+                std::to_string(feature.GetFID()) + " is a " + geometry->getGeometryName() +
+                " where its first shape was a " + ShapeKindName(first) +
+                "; export each kind as a layer of its own, named '" + info_->layerName + " " +
+                ShapeKindName(first) + "', '" + info_->layerName + " " + ShapeKindName(kind) +
+                "' and so on (--list shows them)";
+            End();
+            Raise(errors::kMapDataError, kGdalSource, message);
+        }
+    }
+    return true;
+}
+
+OgrFeaturePtr GdalFeatureCursor::ReadNext() {
     shapes_.Start(*lease_.Dataset());
     const auto debug = shapes_.CatchesEveryRead() ? GdalErrorCollector::Debug::Caught
                                                   : GdalErrorCollector::Debug::Ignored;
@@ -110,6 +133,20 @@ GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
         feature.reset();
         End();
         Raise(errors::kMapDataError, kGdalSource, *damage);
+    }
+    return feature;
+}
+
+std::shared_ptr<IFeature>
+GdalFeatureCursor::NextFeatureReusing(std::shared_ptr<IFeature> previous) {
+    if (!lease_) {
+        return nullptr;
+    }
+    OgrFeaturePtr feature = ReadNext();
+    while (feature && !OfTheLayersKind(*feature)) {
+        started_ = true;
+        lastFid_ = feature->GetFID();
+        feature = ReadNext();
     }
     if (!feature) {
         CheckNothingWasSkipped();

@@ -5,6 +5,7 @@
 
 #include "platform/IFeatureCursor.h"
 #include "platform/gdal/GdalErrorCollector.h"
+#include "platform/gdal/GdalFeature.h"
 #include "platform/gdal/GdalLayerInfo.h"
 #include "platform/gdal/GdalLayerReaders.h"
 #include "platform/gdal/ShapeDamage.h"
@@ -41,6 +42,11 @@ public:
     std::shared_ptr<IFeature> NextFeatureReusing(std::shared_ptr<IFeature> previous) override;
 
 private:
+    // The next feature OGR reads, or none at the end; raises as NextFeature says.
+    OgrFeaturePtr ReadNext();
+    // Whether the feature is of the layer's one kind, where it has one; raises kMapDataError
+    // for a feature of another kind than the first of a layer whose kinds were not read.
+    bool OfTheLayersKind(const OGRFeature& feature);
     void CheckNothingWasSkipped();
     void CheckGeometryTextWasRead(const OGRFeature& feature);
     // Whether the handle reads every feature, without attribute or spatial filter.

@@ -38,6 +38,14 @@ struct GdalLayerInfo {
     bool countsAreStable = false;
     // The OGR field a CSV layer reads its geometry from as text, or -1.
     int geometryTextField = -1;
+    // Of an OGR layer of several kinds of shape, the one kind this layer holds: kPoint (points
+    // and multipoints), kPolyline or kPolygon; 0 for every feature.
+    int32_t kindOnly = 0;
+    // How many features of that kind a read of the layer found, or -1.
+    int64_t kindCount = -1;
+    // Of an OGR layer that declares no kind, whose features were not read to find their kinds:
+    // a feature of another kind than its first fails the read.
+    bool kindsUnread = false;
 
     // "layer 'roads' of 'data/map.gpkg'", for messages.
     std::string Describe() const {

@@ -11,6 +11,7 @@
 #include "platform/gdal/GdalGroupLayer.h"
 #include "platform/gdal/GdalRasterLayer.h"
 #include "platform/gdal/GdalSpatialFilter.h"
+#include "platform/gdal/GdalTypeCodes.h"
 #include "platform/geometry/SpatialReference.h"
 
 #include <algorithm>
@@ -204,8 +205,14 @@ public:
                           "Cannot open " + shown + ": " + errors.Message());
                 }
             }
-            into.push_back(std::make_shared<GdalFeatureLayer>(
-                GdalFeatureClass::Open(std::move(handle), std::move(each), std::move(reference))));
+            const bool generic = field != nullptr && wkbFlatten(field->GetType()) == wkbUnknown;
+            auto featureClass =
+                GdalFeatureClass::Open(std::move(handle), std::move(each), std::move(reference));
+            if (generic) {
+                AddByKind(featureClass, into);
+            } else {
+                into.push_back(std::make_shared<GdalFeatureLayer>(std::move(featureClass)));
+            }
         }
     }
 
@@ -222,6 +229,57 @@ public:
     }
 
 private:
+    // A layer that declares no kind of shape appears once for each kind its features have (as
+    // "NAME Point", "NAME LineString", "NAME Polygon"), or under its name when they have one.
+    // Finding which is a read of the layer: skipped for a layer the run will not read, and for
+    // one named with its kind, which reads only the features of that kind.
+    void AddByKind(const std::shared_ptr<GdalFeatureClass>& featureClass,
+                   std::vector<std::shared_ptr<ILayer>>& into) const {
+        const std::string& name = featureClass->Info().layerName;
+        if (options_.layerNames) {
+            const auto& wanted = *options_.layerNames;
+            auto isWanted = [&](const std::string& text) {
+                return std::find(wanted.begin(), wanted.end(), text) != wanted.end();
+            };
+            bool byKind = false;
+            for (int32_t kind :
+                 {geometry_type::kPoint, geometry_type::kPolyline, geometry_type::kPolygon}) {
+                if (isWanted(name + " " + ShapeKindName(kind))) {
+                    into.push_back(
+                        std::make_shared<GdalFeatureLayer>(featureClass->OfKind(kind, kind, -1)));
+                    byKind = true;
+                }
+            }
+            if (byKind) {
+                return;
+            }
+            if (!isWanted(name)) {
+                into.push_back(std::make_shared<GdalFeatureLayer>(featureClass->KindsUnread()));
+                return;
+            }
+        }
+        const GdalFeatureClass::Kinds kinds = featureClass->ReadKinds();
+        const int present = (kinds.points > 0) + (kinds.lines > 0) + (kinds.polygons > 0);
+        if (present < 2) {
+            into.push_back(std::make_shared<GdalFeatureLayer>(featureClass));
+            return;
+        }
+        if (kinds.points > 0) {
+            into.push_back(std::make_shared<GdalFeatureLayer>(featureClass->OfKind(
+                geometry_type::kPoint,
+                kinds.multipoints ? geometry_type::kMultipoint : geometry_type::kPoint,
+                kinds.points)));
+        }
+        if (kinds.lines > 0) {
+            into.push_back(std::make_shared<GdalFeatureLayer>(featureClass->OfKind(
+                geometry_type::kPolyline, geometry_type::kPolyline, kinds.lines)));
+        }
+        if (kinds.polygons > 0) {
+            into.push_back(std::make_shared<GdalFeatureLayer>(featureClass->OfKind(
+                geometry_type::kPolygon, geometry_type::kPolygon, kinds.polygons)));
+        }
+    }
+
     static GdalLayerInfo InfoOf(const GdalLayerSource& source, const std::string& ogrName) {
         GdalLayerInfo info;
         info.ogrName = ogrName;

@@ -31,6 +31,12 @@ struct GdalSourceOptions {
     // The geometry column to read where a layer has several; "" for every column, each a layer
     // of its own.
     std::string geometryField;
+    // The layers the run will read, by the names the map gives them (none named: the map's one
+    // exportable layer); none for a map shown whole. A layer that declares no kind of shape is
+    // read at open to find the kinds its features have, unless the run names it with its kind
+    // ("roads LineString"), which reads only the features of that kind, or does not name it,
+    // which reads it as it is and fails at a feature of another kind than its first.
+    std::optional<std::vector<std::string>> layerNames;
 };
 
 } // namespace tarnwick::gdal

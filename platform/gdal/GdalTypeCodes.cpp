@@ -37,6 +37,33 @@ int32_t ShapeTypeOf(OGRwkbGeometryType type) {
     }
 }
 
+int32_t ShapeKindOf(OGRwkbGeometryType type) {
+    const int32_t shape = ShapeTypeOf(type);
+    switch (shape) {
+    case geometry_type::kPoint:
+    case geometry_type::kMultipoint:
+        return geometry_type::kPoint;
+    case geometry_type::kPolyline:
+    case geometry_type::kPolygon:
+        return shape;
+    default:
+        return 0;
+    }
+}
+
+const char* ShapeKindName(int32_t kind) {
+    switch (kind) {
+    case geometry_type::kPoint:
+        return "Point";
+    case geometry_type::kPolyline:
+        return "LineString";
+    case geometry_type::kPolygon:
+        return "Polygon";
+    default:
+        return "";
+    }
+}
+
 FieldTypeCode FieldTypeOf(const OGRFieldDefn& field) {
     switch (field.GetType()) {
     case OFTInteger:

@@ -23,6 +23,13 @@ struct FieldTypeCode {
 // resolves it from the data.
 int32_t ShapeTypeOf(OGRwkbGeometryType type);
 
+// The kind a layer of several kinds of shape offers a geometry of that type in: kPoint for points
+// and multipoints, kPolyline, kPolygon; 0 for the types no kind holds.
+int32_t ShapeKindOf(OGRwkbGeometryType type);
+
+// The name of a layer's part of that kind, as QGIS names such sublayers: "roads LineString".
+const char* ShapeKindName(int32_t kind);
+
 FieldTypeCode FieldTypeOf(const OGRFieldDefn& field);
 
 } // namespace tarnwick::gdal

@@ -45,7 +45,8 @@ with zipfile.ZipFile("parcels.zip", "w") as archive:
         const testing::CommandResult made = testing::RunCommand(
             "cd " + testing::Quoted(folder.Root()) + " && ogr2ogr -lco SPATIAL_INDEX=NO " +
             "parcels.fgb " + testing::Quoted(examples) + " && ogr2ogr parcels.gpkg parcels.fgb" +
-            " && ogr2ogr -lco ENCODING=UTF-8 parcels.shp parcels.gpkg && /usr/bin/python3 make.py");
+            " && ogr2ogr -lco ENCODING=UTF-8 parcels.shp parcels.gpkg && /usr/bin/python3 make.py" +
+            " && ogr2ogr grid.gpkg grid.fgb");
         if (made.status != 0) {
             reason = "the served datasets could not be made: " + made.output;
             return;
@@ -132,6 +133,23 @@ TEST_F(Remote, WhereSelectsOverHttpAsOnALocalFile) {
     for (const char* name : {"parcels.fgb", "parcels.gpkg"}) {
         EXPECT_EQ(ReadFile(Export(Url(name), "served.txt", options)), expected) << name;
     }
+}
+
+TEST_F(Remote, AGeoPackageReadOnSeveralThreadsAsksForNoMoreThanOnOne) {
+    const std::vector<std::string> options = {"--id", "n", "--vertices"};
+    auto requests = [&](const char* threads, const char* output) {
+        const int before = gServed->server.Requests();
+        std::vector<std::string> given = options;
+        given.insert(given.end(), {"--threads", threads});
+        const std::string text = ReadFile(Export(Url("grid.gpkg"), output, given));
+        return std::pair{gServed->server.Requests() - before, text};
+    };
+    const auto one = requests("1", "one.txt");
+    const auto four = requests("4", "four.txt");
+    EXPECT_EQ(four.second, one.second);
+    EXPECT_GT(one.first, 2);
+    EXPECT_LE(four.first * 5, one.first * 6)
+        << four.first << " requests on 4 threads, " << one.first << " on one";
 }
 
 TEST_F(Remote, ZippedShapefileEqualsTheShapefileLocallyAndOverHttp) {

@@ -234,14 +234,13 @@ for name, reference, wkt in [
     EXPECT_NEAR(doubled.second, 400 * std::numbers::pi, 400 * std::numbers::pi * 1e-9);
 }
 
-// The bytes an export read from the source file, as strace saw the kernel serve them.
-long BytesRead(const Outcome& outcome, const std::string& trace, const std::string& file) {
-    EXPECT_TRUE(EndedWith(outcome, {0})) << Describe(outcome);
+// The bytes a run read from the files of the folder, as strace saw the kernel serve them.
+long BytesRead(const std::string& trace, const std::string& folder) {
     long bytes = 0;
     std::istringstream lines(ReadFile(trace));
     for (std::string line; std::getline(lines, line);) {
         const size_t returned = line.rfind(") = ");
-        if (line.find("<" + file + ">,") != std::string::npos && returned != std::string::npos &&
+        if (line.find("<" + folder + "/") != std::string::npos && returned != std::string::npos &&
             (line.find(" read(") != std::string::npos ||
              line.find(" pread64(") != std::string::npos)) {
             bytes += std::atol(line.c_str() + returned + 4);
@@ -250,34 +249,74 @@ long BytesRead(const Outcome& outcome, const std::string& trace, const std::stri
     return bytes;
 }
 
-TEST_F(GdalOptions, ADrawingIsReadOnceWhateverTheFormat) {
+// strace before a command; LeakSanitizer cannot run under ptrace.
+std::string Traced(const std::string& trace) {
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+           "strace -f -qq -y -e trace=read,pread64 -o " +
+           Quote(trace) + " ";
+}
+
+struct ReadOnceCase {
+    const char* name;
+    const char* driver;
+    const char* file; // in a folder of its own
+    std::vector<std::string> options;
+};
+
+void PrintTo(const ReadOnceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadOnce : public GdalOptions, public ::testing::WithParamInterface<ReadOnceCase> {};
+
+// As much as ogr2ogr reads to convert the same layer, give or take a block: a count or a look at
+// the layer's kinds before the export would read it all once more.
+TEST_P(ReadOnce, ReadsTheSourceAsOftenAsOgr2ogr) {
+    const ReadOnceCase& c = GetParam();
     Python(R"(
 import json, sys
-features = [{"type": "Feature", "properties": {},
+features = [{"type": "Feature", "properties": {"n": i},
              "geometry": {"type": "LineString", "coordinates": [[i, 0], [i, 1], [i + 0.5, 2]]}}
             for i in range(5000)]
 json.dump({"type": "FeatureCollection", "features": features}, open(sys.argv[1], "w"))
 )",
            {Path("lines.geojson")});
-    const std::string dxf = Path("lines.dxf");
-    const Outcome made = Shell("ogr2ogr -f DXF " + Quote(dxf) + " " + Quote(Path("lines.geojson")),
+    std::filesystem::create_directory(Path("data"));
+    const std::string data = Path("data/") + c.file;
+    const Outcome made = Shell("ogr2ogr -f " + Quote(c.driver) + " " + Quote(data) + " " +
+                                   Quote(Path("lines.geojson")),
                                Path("made.err"));
     ASSERT_TRUE(EndedWith(made, {0})) << Describe(made);
-    const long size = static_cast<long>(std::filesystem::file_size(dxf));
+    const Outcome theirs =
+        Shell("(" + Traced(Path("theirs.trace")) +
+                  "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ " + Quote(data) + " >/dev/null)",
+              Path("theirs.err"));
+    ASSERT_TRUE(EndedWith(theirs, {0})) << Describe(theirs);
+    const long peer = BytesRead(Path("theirs.trace"), Path("data"));
+    ASSERT_GT(peer, 0);
     for (const char* format : {"txt", "xlsx"}) {
-        const std::string trace = Path(std::string("trace.") + format);
-        const Outcome outcome = Run(
-            {dxf, "-o", Path(std::string("out.") + format), "--force", "--perimeter", "--vertices"},
-            // LeakSanitizer cannot run under ptrace.
-            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
-            "strace -f -qq -y -e trace=read,pread64 -o " +
-                Quote(trace));
-        const long bytes = BytesRead(outcome, trace, dxf);
-        EXPECT_GE(bytes, size) << format;
-        // Its tables are read before its entities, a block at a time; twice would be 2.
-        EXPECT_LT(bytes, size * 3 / 2) << format << ": read " << bytes << " of " << size;
+        const std::string trace = Path(std::string("ours.") + format);
+        std::vector<std::string> arguments = {
+            data, "-o", Path(std::string("out.") + format), "--force", "--perimeter", "--vertices"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome ours = Run(arguments, Traced(trace));
+        ASSERT_TRUE(EndedWith(ours, {0})) << Describe(ours);
+        const long bytes = BytesRead(trace, Path("data"));
+        EXPECT_LT(bytes, peer + peer / 5) << format << ": read " << bytes << ", ogr2ogr " << peer;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GdalOptions, ReadOnce,
+    ::testing::Values(
+        // A drawing's entities declare no kind of shape: neither named with theirs nor left
+        // unnamed are they read first to find it.
+        ReadOnceCase{
+            "DrawingNamedWithItsKind", "DXF", "lines.dxf", {"--layer", "entities LineString"}},
+        ReadOnceCase{"DrawingUnnamed", "DXF", "lines.dxf", {}},
+        // MapInfo counts fast only when not asked to force it.
+        ReadOnceCase{"MapInfoTable", "MapInfo File", "lines.tab", {"--id", "n"}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An OGC API - Features service of 2,000 points started for this program; each test takes the
 // requests it made.

@@ -107,6 +107,30 @@ TEST(DesktopExecutable, AScriptedExportWritesTheFileAndOverInputIsRefusedWithSta
         << refused.err;
 }
 
+TEST(DesktopExecutable, TakesGdalsOptionsForTheDatasetsItOpens) {
+    // Without the open options the CSV file has no layer of points for the dialog to list.
+    tarnwick::testing::ScratchFolder folder;
+    const std::string data = folder.Write("wells.csv", "name,lon,lat\nw1,10.5,50.25\n");
+    const std::string book = folder.Path("wells.xls");
+    const Outcome done = RunDesktopExecutable(
+        data +
+        " --oo X_POSSIBLE_NAMES=lon --open-option=Y_POSSIBLE_NAMES=lat --config "
+        "GDAL_HTTP_TIMEOUT 5 --choose-layer wells --export-to " +
+        book);
+    ASSERT_EQ(done.status, kExitDone) << done.err;
+    const std::string read = folder.Path("read.txt");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, xlrd; s = "
+                           "xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                           "print(s.row_values(0), s.row_values(1))\" " +
+                           book + " >" + read)
+                              .c_str()),
+              0);
+    std::ifstream in(read);
+    const std::string rows{std::istreambuf_iterator<char>(in), {}};
+    // The dialog's defaults: the identifier alone, of the one point.
+    EXPECT_EQ(rows, "['ID'] [1.0]\n");
+}
+
 // A workbook of 60,000 points takes long enough to save that the signal comes while its
 // temporary file is there; made once for the cases.
 class InterruptedExport : public ::testing::TestWithParam<int> {

@@ -188,11 +188,17 @@ void PrintTo(const UnknownKindCase& c, std::ostream* os) {
 
 class LayerOfUnknownGeometryType : public ::testing::TestWithParam<UnknownKindCase> {};
 
+// As a run that names no layer opens it, without a read for the kinds its features have.
 TEST_P(LayerOfUnknownGeometryType, TakesTheKindOfItsFirstNonEmptyFeature) {
     ScratchFolder folder;
     const std::string path =
         FromGeoJson(folder, "mixed.geojson", "GeoJSON", Collection(GetParam().features));
-    EXPECT_EQ(OpenOnlyLayer(path)->FeatureClass()->ShapeType(), GetParam().shapeType);
+    GdalSourceOptions unnamed;
+    unnamed.layerNames = std::vector<std::string>{};
+    auto layer =
+        QueryInterface<IFeatureLayer>(OpenDatasets({path}, "", unnamed)->FocusMap()->Layer(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->FeatureClass()->ShapeType(), GetParam().shapeType);
 }
 
 const std::string kNoGeometry = R"({"type":"Feature","properties":{},"geometry":null})";

@@ -6,6 +6,7 @@
 #include "platform/IGeometry.h"
 #include "platform/ILayer.h"
 #include "platform/IMap.h"
+#include "platform/gdal/GdalFeatureClass.h"
 #include "platform/gdal/GdalMapDocument.h"
 
 #include <filesystem>
@@ -355,6 +356,68 @@ TEST_F(SourceOptions, EachGeometryColumnIsALayerOrTheOneNamed) {
               std::string::npos)
         << refusal;
 }
+
+// Points, a multipoint, a line, a polygon and a feature without a shape, in a GeoJSON file and in
+// a GeoPackage whose geometry column declares no kind.
+class MixedKinds : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Mixed() {
+        const std::string features =
+            Collection({kPoint, kLine,
+                        R"({"type":"Feature","properties":{"n":3},"geometry":{"type":"Polygon",)"
+                        R"("coordinates":[[[0,0],[4,0],[4,4],[0,0]]]}})",
+                        R"({"type":"Feature","properties":{"n":4},"geometry":{"type":"MultiPoint",)"
+                        R"("coordinates":[[1,1],[2,2]]}})",
+                        R"({"type":"Feature","properties":{"n":5},"geometry":null})"});
+        const std::string driver = GetParam();
+        return FromGeoJson(folder_, driver == "GPKG" ? "mixed.gpkg" : "mixed.geojson", driver,
+                           features, {"-nln", "mixed", "-nlt", "GEOMETRY"});
+    }
+    ScratchFolder folder_;
+};
+
+TEST_P(MixedKinds, AreALayerForEachKindEachReadingItsOwn) {
+    auto map = OpenDatasets({Mixed()}, "")->FocusMap();
+    EXPECT_EQ(Layers(*map), "mixed Point (2) 2 from 500000 4649776\n"
+                            "mixed LineString (3) 1 from 0 0\n"
+                            "mixed Polygon (4) 1 from 0 0\n");
+    auto group = QueryInterface<IGroupLayer>(map->Layer(0));
+    ASSERT_TRUE(group);
+    // The read that found the kinds counted them.
+    auto points = QueryInterface<IFeatureLayer>(group->Layer(0))->FeatureClass();
+    EXPECT_EQ(points->FeatureCount(nullptr), 2);
+    QueryFilter filter;
+    filter.SetWhereClause("n > 1");
+    EXPECT_EQ(points->FeatureCount(&filter), -1);
+    EXPECT_EQ(QueryInterface<GdalFeatureClass>(points)->CountWhere("n > 1"), 1);
+}
+
+TEST_P(MixedKinds, NamedWithItsKindAreNotReadBeforeAndOtherwiseAsTheyAre) {
+    GdalSourceOptions options;
+    options.layerNames = {"mixed Polygon", "mixed Point"};
+    auto named = OpenDatasets({Mixed()}, "", options)->FocusMap();
+    EXPECT_EQ(Layers(*named), "mixed Point (1) 2 from 500000 4649776\n"
+                              "mixed Polygon (4) 1 from 0 0\n");
+    auto group = QueryInterface<IGroupLayer>(named->Layer(0));
+    EXPECT_EQ(QueryInterface<IFeatureLayer>(group->Layer(1))->FeatureClass()->FeatureCount(nullptr),
+              -1);
+    // Not named, it is read as it is, as of its first shape's kind, and fails at another.
+    options.layerNames = std::vector<std::string>{};
+    auto unnamed = OpenDatasets({Mixed()}, "", options)->FocusMap();
+    auto layer = QueryInterface<IFeatureLayer>(unnamed->Layer(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Name(), "mixed");
+    EXPECT_EQ(layer->FeatureClass()->ShapeType(), geometry_type::kPoint);
+    const std::string refusal = Refusal([&] { Layers(*unnamed); });
+    EXPECT_NE(refusal.find("holds shapes of several kinds: feature "), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find(" is a LINESTRING where its first shape was a Point; export each kind "
+                           "as a layer of its own, named 'mixed Point', 'mixed LineString'"),
+              std::string::npos)
+        << refusal;
+}
+
+INSTANTIATE_TEST_SUITE_P(GdalMapDocument, MixedKinds, ::testing::Values("GeoJSON", "GPKG"));
 
 } // namespace
 } // namespace tarnwick::gdal
