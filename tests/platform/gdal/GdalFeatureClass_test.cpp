@@ -194,7 +194,7 @@ TEST_P(LayerOfUnknownGeometryType, TakesTheKindOfItsFirstNonEmptyFeature) {
     const std::string path =
         FromGeoJson(folder, "mixed.geojson", "GeoJSON", Collection(GetParam().features));
     GdalSourceOptions unnamed;
-    unnamed.layerNames = std::vector<std::string>{};
+    unnamed.layerNames.emplace();
     auto layer =
         QueryInterface<IFeatureLayer>(OpenDatasets({path}, "", unnamed)->FocusMap()->Layer(0));
     ASSERT_TRUE(layer);

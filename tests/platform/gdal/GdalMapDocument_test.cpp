@@ -402,7 +402,7 @@ TEST_P(MixedKinds, NamedWithItsKindAreNotReadBeforeAndOtherwiseAsTheyAre) {
     EXPECT_EQ(QueryInterface<IFeatureLayer>(group->Layer(1))->FeatureClass()->FeatureCount(nullptr),
               -1);
     // Not named, it is read as it is, as of its first shape's kind, and fails at another.
-    options.layerNames = std::vector<std::string>{};
+    options.layerNames.emplace();
     auto unnamed = OpenDatasets({Mixed()}, "", options)->FocusMap();
     auto layer = QueryInterface<IFeatureLayer>(unnamed->Layer(0));
     ASSERT_TRUE(layer);
