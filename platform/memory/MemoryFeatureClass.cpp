@@ -115,7 +115,7 @@ std::shared_ptr<IFeatureCursor> MemoryFeatureClass::Search(const IQueryFilter*, 
 }
 
 int64_t MemoryFeatureClass::FeatureCount(const IQueryFilter*) {
-    return static_cast<int64_t>(rows_.size());
+    return statedCount_ >= 0 ? statedCount_ : static_cast<int64_t>(rows_.size());
 }
 
 std::shared_ptr<IFeatureCursor> MemoryFeatureClass::CursorOver(std::vector<size_t> rows) {

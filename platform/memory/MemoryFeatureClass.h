@@ -82,6 +82,9 @@ public:
     // the walk (0 = the first); -1 never. Search raises when searchFails is set.
     void FailAtFeature(int64_t position) { failAtFeature_ = position; }
     void FailSearch(bool fails) { searchFails_ = fails; }
+    // A driver that counts without reading: FeatureCount answers this instead of the rows' number
+    // (a layer of millions without holding them); negative: the rows' number.
+    void CountAs(int64_t count) { statedCount_ = count; }
 
 private:
     friend class MemoryFeatureCursor;
@@ -91,6 +94,7 @@ private:
     std::vector<MemoryRow> rows_;
     int64_t failAtFeature_ = -1;
     bool searchFails_ = false;
+    int64_t statedCount_ = -1;
 };
 
 class MemorySelectionSet final : public ISelectionSet {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -207,6 +208,59 @@ TEST_F(ExportExcellTest, LayerNeedingMoreRowsThanTheOldFormatHoldsFailsThereButN
     EXPECT_EQ(Report(), "<no report>");
     EXPECT_TRUE(std::filesystem::exists(folder / "big.xlsx"));
 }
+
+// A layer whose driver counts it as more features than the format has rows is refused before
+// its first feature is read: the sheet holds its header alone, and nothing is saved.
+struct CountedLayerCase {
+    const char* file;
+    int64_t features;
+    bool vertices;
+    const char* needs; // the refusal's words after "the layer needs "
+};
+
+void PrintTo(const CountedLayerCase& c, std::ostream* os) {
+    *os << c.file << " " << c.features << (c.vertices ? " with vertices" : "");
+}
+
+class CountedLayerTooLong : public ExportExcellTest,
+                            public ::testing::WithParamInterface<CountedLayerCase> {};
+
+TEST_P(CountedLayerTooLong, IsRefusedBeforeAnyRowIsBuilt) {
+    const CountedLayerCase c = GetParam();
+    UseLayer(LayerKind::Polygon, gt::kPolygon, {});
+    for (int32_t id = 1; id <= 3; ++id) {
+        layer->Data()->AddFeature({id}, FixedPolygon({1, 4, 0, 0, {{0, 0, 0, 0}, {1, 1, 0, 0}}}));
+    }
+    layer->Data()->CountAs(c.features);
+    // Reading any feature would end the run with another report.
+    layer->Data()->FailAtFeature(0);
+    Tick(dialog.ChkArea);
+    if (c.vertices) {
+        Tick(dialog.chkPointsCoordinates);
+    }
+    Run(c.file);
+    EXPECT_EQ(Report(), ReportOf("ExportExcell  ", errors::kSpreadsheetError,
+                                 "Cannot save '" + target + "': the layer needs " + c.needs));
+    EXPECT_EQ(SheetInspector(application).LastRow(), 1);
+    EXPECT_EQ(SheetInspector(application).SavedPath(), "");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndVertices, CountedLayerTooLong,
+    ::testing::Values(
+        CountedLayerCase{"big.xlsx", 3'000'000, false,
+                         "3,000,001 rows, more than the 1,048,576 rows the .xlsx format holds."},
+        CountedLayerCase{"big.xlsx", 3'000'000, true,
+                         "at least 3,000,001 rows, more than the 1,048,576 rows the .xlsx "
+                         "format holds."},
+        CountedLayerCase{"big.xls", 65'536, false,
+                         "65,537 rows, more than the 65,536 rows the .xls format holds; the .xlsx "
+                         "format holds 1,048,576."}),
+    [](const ::testing::TestParamInfo<CountedLayerCase>& param) {
+        return std::string(param.param.vertices ? "Vertices" : "Features") +
+               (std::string(param.param.file).ends_with(".xlsx") ? "Xlsx" : "Xls");
+    });
 
 // The saved file as an independent reader sees it.
 TEST_F(ExportExcellTest, SavedWorkbookReadsBackInAnIndependentReader) {

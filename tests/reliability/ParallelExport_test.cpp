@@ -156,5 +156,57 @@ INSTANTIATE_TEST_SUITE_P(KindsWritersAndFailure, ParallelExport, ::testing::Valu
                              return name.str();
                          });
 
+// Workbooks long enough that their rows go out in many batches: past the .xls rows, where an
+// .xlsx sheet writes its rows out as it goes, and just within them for .xls, which holds them all.
+struct LongWorkbookCase {
+    const char* extension;
+    int polygons; // of 15 vertex rows each
+};
+
+void PrintTo(const LongWorkbookCase& c, std::ostream* os) {
+    *os << c.extension << "_" << c.polygons * 15 + 1 << "_rows";
+}
+
+class ParallelExportOfLongWorkbooks : public EndToEnd,
+                                      public ::testing::WithParamInterface<LongWorkbookCase> {};
+
+TEST_P(ParallelExportOfLongWorkbooks, EightThreadsWriteTheBytesOneThreadWrites) {
+    const LongWorkbookCase c = GetParam();
+    std::ostringstream json;
+    json << R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < c.polygons; ++i) {
+        const double x = -10 + (i % 97) * 0.2;
+        const double y = 40 + (i / 97) * 0.1;
+        json << (i ? "," : "") << R"({"type":"Feature","properties":{"name":"n\u00e9 )" << i
+             << R"("},"geometry":{"type":"Polygon","coordinates":[[)";
+        for (int v = 0; v < 14; ++v) {
+            json << "[" << x + v * 0.01 << "," << y + (v % 3) * 0.01 << "],";
+        }
+        json << "[" << x << "," << y << "]]]}}";
+    }
+    json << "]}";
+    const std::string dataset = FromGeoJson("long.gpkg", json.str(), "long", "-f GPKG");
+    auto run = [&](const char* threads) {
+        const std::string output = Path(std::string("out") + threads + "." + c.extension);
+        const Outcome outcome =
+            Run({dataset, "-o", output, "-q", "--srs", "EPSG:3857", "--area", "--perimeter",
+                 "--centroid", "--all-fields", "--vertices", "--threads", threads});
+        EXPECT_TRUE(EndedWith(outcome, {0})) << threads << " threads: " << Describe(outcome);
+        return ReadFile(output);
+    };
+    const std::string one = run("1");
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(run("8") == one) << "8 threads: the files differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(PastAndWithinTheXlsRows, ParallelExportOfLongWorkbooks,
+                         ::testing::Values(LongWorkbookCase{"xlsx", 4700},
+                                           LongWorkbookCase{"xls", 4300}),
+                         [](const ::testing::TestParamInfo<LongWorkbookCase>& param) {
+                             std::ostringstream name;
+                             PrintTo(param.param, &name);
+                             return name.str();
+                         });
+
 } // namespace
 } // namespace tarnwick::reliability
