@@ -105,7 +105,7 @@ void SaveWorkbook(const WorkbookModel& book, const std::string& path, bool repla
             }
             throw;
         }
-        CheckXlsxComplete(file.TemporaryPath(), path, freshStarts);
+        CheckXlsxComplete(file.TemporaryPath(), path, freshStarts, book.deflateThreads);
     }
     file.Commit();
 }

@@ -14,7 +14,6 @@
 #include <span>
 #include <string_view>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -199,17 +198,18 @@ std::optional<Inflated> InflateStretch(const ZipEntryInfo& entry, uint64_t dataA
 // directory states. Where the writer says where it began the stream afresh, the stretches between
 // are inflated on several threads at once.
 std::optional<PartEnds> ReadPart(const ZipEntryInfo& entry, const ZipReadAt& read,
-                                 const std::vector<uint64_t>& freshStarts) {
+                                 const std::vector<uint64_t>& freshStarts, unsigned threads) {
     const auto dataAt = ZipEntryDataOffset(entry, read);
     if (!dataAt || (entry.method != 0 && entry.method != 8)) {
         return std::nullopt;
     }
     // About as many stretches as threads, cut only where the writer began afresh.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    threads = std::max(threads, 1u);
     std::vector<uint64_t> cuts{0};
     const uint64_t share = entry.compressedSize / threads + 1;
     for (uint64_t at : freshStarts) {
-        if (entry.method == 8 && at > cuts.back() + share / 2 && at < entry.compressedSize &&
+        // The k-th cut at the first fresh start past k shares: stretches of about a share each.
+        if (entry.method == 8 && at >= cuts.size() * share && at < entry.compressedSize &&
             cuts.size() < threads) {
             cuts.push_back(at);
         }
@@ -246,7 +246,7 @@ std::optional<PartEnds> ReadPart(const ZipEntryInfo& entry, const ZipReadAt& rea
 } // namespace
 
 void CheckXlsxComplete(const std::string& path, const std::string& target,
-                       const FreshStarts& freshStarts) {
+                       const FreshStarts& freshStarts, unsigned threads) {
     const ReadOnlyFile file(path);
     const int descriptor = file.Descriptor();
     struct stat status {};
@@ -267,7 +267,7 @@ void CheckXlsxComplete(const std::string& path, const std::string& target,
         static const std::vector<uint64_t> kNone;
         const auto starts = freshStarts.find(entry.name);
         const auto part =
-            ReadPart(entry, read, starts != freshStarts.end() ? starts->second : kNone);
+            ReadPart(entry, read, starts != freshStarts.end() ? starts->second : kNone, threads);
         if (!part) {
             Incomplete(target, "the part '" + entry.name + "' cannot be read back");
         }

@@ -15,9 +15,10 @@ namespace tarnwick::sheet {
 // (nothing before refers to anything after): the stretches between are read on several threads.
 using FreshStarts = std::map<std::string, std::vector<uint64_t>, std::less<>>;
 
-// Reads every XML part of the file at `path` and raises tarnwick::Error naming `target` when the
-// archive cannot be read or a part does not end with its root element's end tag.
+// Reads every XML part of the file at `path`, on up to `threads` threads, and raises
+// tarnwick::Error naming `target` when the archive cannot be read or a part does not end with its
+// root element's end tag.
 void CheckXlsxComplete(const std::string& path, const std::string& target,
-                       const FreshStarts& freshStarts = {});
+                       const FreshStarts& freshStarts = {}, unsigned threads = 8);
 
 } // namespace tarnwick::sheet
