@@ -161,10 +161,21 @@ void RowBlock::PlaceInto(WorkbookModel& book, std::size_t sheet, int32_t firstRo
         }
         SheetCells& cells = book.sheets[sheet].cells;
         const CellAddress at{sheet, row, entry.column};
-        if (entry.asGiven || cells.Find(row, entry.column) != nullptr) {
+        const bool valued = entry.kind != Kind::Format && entry.kind != Kind::Empty;
+        // A cell that holds something already takes the application's own steps.
+        Cell* fresh = nullptr;
+        if (!entry.asGiven) {
+            if (valued || entry.textFormat) {
+                fresh = cells.TouchAbsent(row, entry.column);
+            } else if (cells.Find(row, entry.column) == nullptr) {
+                continue; // nothing to keep of an empty value in an empty cell
+            }
+        }
+        if (fresh == nullptr) {
             PlaceAsGiven(book, entry, at);
             continue;
         }
+        Cell& cell = *fresh;
         uint16_t style = 0;
         if (entry.textFormat) {
             if (textStyle == kUnset) {
@@ -175,18 +186,13 @@ void RowBlock::PlaceInto(WorkbookModel& book, std::size_t sheet, int32_t firstRo
         switch (entry.kind) {
         case Kind::Format:
         case Kind::Empty:
-            if (style != 0) {
-                cells.Touch(row, entry.column).style = style;
-            }
+            cell.style = style;
             break;
-        case Kind::Number: {
-            Cell& cell = cells.Touch(row, entry.column);
+        case Kind::Number:
             cells.SetNumber(cell, entry.number);
             cell.style = style;
             break;
-        }
         case Kind::Text: {
-            Cell& cell = cells.Touch(row, entry.column);
             const std::string_view text =
                 std::string_view(texts_).substr(entry.offset, entry.length);
             cell.kind = CellKind::Text;
@@ -201,7 +207,6 @@ void RowBlock::PlaceInto(WorkbookModel& book, std::size_t sheet, int32_t firstRo
             if (dateStyle == kUnset) {
                 dateStyle = styleWithFormat(kDateFormats[entry.dateFormat]);
             }
-            Cell& cell = cells.Touch(row, entry.column);
             cells.SetNumber(cell, entry.number);
             cell.style = dateStyle;
             break;

@@ -43,7 +43,8 @@ int OpenNameless(const std::string& folder) {
 
 RenderedRows RenderRows(const SpooledRows& rows) {
     RenderedRows rendered;
-    const CellValues values{rows.strings, rows.numbers};
+    const SpooledTables& tables = *rows.tables;
+    const CellValues values{tables.strings, tables.numbers};
     std::string text;
     text.reserve(PieceDeflater::kPieceSize + PieceDeflater::kPieceSize / 8);
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
@@ -62,7 +63,7 @@ RenderedRows RenderRows(const SpooledRows& rows) {
                 continue;
             }
             double& widest = rendered.widest[static_cast<int32_t>(c + 1)];
-            widest = std::max(widest, ShownCellWidth(rows.styles, values, cell));
+            widest = std::max(widest, ShownCellWidth(tables.styles, values, cell));
         }
     }
     if (!text.empty()) {
@@ -96,8 +97,12 @@ void RowSpool::Add(SpooledRows rows) {
     while (pending_.size() >= threads_) {
         DeliverOldest();
     }
-    pending_.push_back(
-        std::async(std::launch::async, [rows = std::move(rows)] { return RenderRows(rows); }));
+    // The rows are freed where they were made into pieces, not on the caller's thread.
+    pending_.push_back(std::async(std::launch::async, [rows = std::move(rows)]() mutable {
+        RenderedRows rendered = RenderRows(rows);
+        rows = SpooledRows();
+        return rendered;
+    }));
 }
 
 void RowSpool::DeliverOldest() {

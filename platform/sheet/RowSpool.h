@@ -14,20 +14,27 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tarnwick::sheet {
 
-// Consecutive rows dropped from a sheet, with what their cells index: the tables as they were
-// when the rows were dropped, which nothing changes any more.
-struct SpooledRows {
-    int32_t firstRow = 2;
-    std::vector<std::vector<Cell>> rows; // rows[i] is row firstRow + i
+// What the cells of rows dropped from a sheet index: the tables as they were when the rows were
+// dropped, which nothing changes any more.
+struct SpooledTables {
     std::vector<double> numbers;
     StringPool strings;
     StyleTable styles;
+};
+
+// Consecutive rows dropped from a sheet, with the tables they index, which the rows dropped at
+// the same time share.
+struct SpooledRows {
+    int32_t firstRow = 2;
+    std::vector<std::vector<Cell>> rows; // rows[i] is row firstRow + i
+    std::shared_ptr<const SpooledTables> tables;
 };
 
 // The rows' XML deflated in pieces, each ending at a row, and the widest shown text of each

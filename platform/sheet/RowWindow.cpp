@@ -5,6 +5,8 @@
 #include "platform/sheet/GroupedNumber.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace tarnwick::sheet {
 
@@ -30,15 +32,25 @@ void SpoolRowsBefore(WorkbookModel& book, WorksheetModel& sheet, int32_t keepFro
     if (!sheet.spool) {
         sheet.spool = std::make_shared<RowSpool>(book.deflateThreads);
     }
-    SpooledRows rows;
-    rows.firstRow = std::max(2, cells.FirstHeldRow());
+    const int32_t firstRow = std::max(2, cells.FirstHeldRow());
     const int32_t last = std::min(keepFrom - 1, cells.LastRow());
-    rows.rows = cells.TakeRowsBefore(std::max(rows.firstRow, last + 1));
+    std::vector<std::vector<Cell>> taken = cells.TakeRowsBefore(std::max(firstRow, last + 1));
     cells.DropRowsBefore(keepFrom);
-    rows.numbers = cells.CompactNumbers();
-    rows.strings = CompactStrings(book);
-    rows.styles = book.styles;
-    sheet.spool->Add(std::move(rows));
+    auto tables = std::make_shared<SpooledTables>();
+    tables->numbers = cells.CompactNumbers();
+    tables->strings = CompactStrings(book);
+    tables->styles = book.styles;
+    // In batches of the usual size, even the first, which takes every row held until then: one
+    // batch of tens of thousands of rows would hold up those behind it.
+    for (std::size_t from = 0; from < taken.size(); from += kSpoolBatch) {
+        const std::size_t to = std::min(taken.size(), from + kSpoolBatch);
+        SpooledRows rows;
+        rows.firstRow = firstRow + static_cast<int32_t>(from);
+        rows.rows.assign(std::make_move_iterator(taken.begin() + static_cast<std::ptrdiff_t>(from)),
+                         std::make_move_iterator(taken.begin() + static_cast<std::ptrdiff_t>(to)));
+        rows.tables = tables;
+        sheet.spool->Add(std::move(rows));
+    }
 }
 
 } // namespace

@@ -46,6 +46,10 @@ Cell& SheetCells::Touch(int32_t row, int32_t column) {
         throw std::logic_error("a cell of a row already written out was touched");
     }
     if (column > static_cast<int32_t>(cells->size())) {
+        // A new row is most often as wide as those before it: made so at once, not grown.
+        if (cells->empty()) {
+            cells->reserve(static_cast<std::size_t>(std::max(column, lastColumn_)));
+        }
         cells->resize(column);
     }
     Cell& cell = (*cells)[column - 1];
@@ -55,6 +59,15 @@ Cell& SheetCells::Touch(int32_t row, int32_t column) {
         lastRow_ = std::max(lastRow_, row);
     }
     return cell;
+}
+
+Cell* SheetCells::TouchAbsent(int32_t row, int32_t column) {
+    const auto cells = Row(row);
+    if (column <= static_cast<int32_t>(cells.size()) &&
+        cells[column - 1].kind != CellKind::Absent) {
+        return nullptr;
+    }
+    return &Touch(row, column);
 }
 
 void SheetCells::DropRowsBefore(int32_t row) {

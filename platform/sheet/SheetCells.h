@@ -37,6 +37,8 @@ public:
     const Cell* Find(int32_t row, int32_t column) const;
     // The cell, created blank with the default style when absent; the row must be held.
     Cell& Touch(int32_t row, int32_t column);
+    // The same for a cell that must be absent: null, and nothing made, when it is not.
+    Cell* TouchAbsent(int32_t row, int32_t column);
 
     void SetNumber(Cell& cell, double value);
     double Number(const Cell& cell) const;
