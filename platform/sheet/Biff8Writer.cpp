@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <limits>
 #include <map>
 #include <optional>
@@ -425,48 +427,12 @@ std::optional<uint32_t> RkValue(const SheetCells& cells, const Cell& cell) {
     return std::nullopt;
 }
 
-// The first sheet is the one selected and shown when the workbook opens.
-void WriteSheet(const WorksheetModel& sheet, bool firstSheet, const Usage& usage, Bytes& out) {
-    const SheetCells& cells = sheet.cells;
-    PutBof(out, 0x0010);
-    PutSimple(out, kDefColWidth, {8});
-    for (const auto& [column, width] : cells.ColumnWidths()) {
-        if (column > 256) {
-            break;
-        }
-        const auto c = static_cast<uint16_t>(column - 1);
-        const uint16_t coldx = Biff8ColumnWidth(width);
-        PutSimple(out, kColInfo, {c, c, coldx, kDefaultCellXf, 0x0006, 0});
-    }
-
-    int32_t firstRow = 0, lastRow = -1, firstColumn = std::numeric_limits<int32_t>::max(),
-            lastColumn = -1;
-    for (int32_t row = 1; row <= cells.LastRow(); ++row) {
-        const auto rowCells = cells.Row(row);
-        for (std::size_t c = 0; c < rowCells.size(); ++c) {
-            if (IsWritten(rowCells[c])) {
-                if (lastRow < 0) {
-                    firstRow = row - 1;
-                }
-                lastRow = row - 1;
-                firstColumn = std::min(firstColumn, static_cast<int32_t>(c));
-                lastColumn = std::max(lastColumn, static_cast<int32_t>(c));
-            }
-        }
-    }
-    {
-        RecordWriter r(out);
-        r.Begin(kDimensions);
-        PutU32(out, lastRow < 0 ? 0 : static_cast<uint32_t>(firstRow));
-        PutU32(out, static_cast<uint32_t>(lastRow + 1));
-        PutU16(out, static_cast<uint16_t>(lastRow < 0 ? 0 : firstColumn));
-        PutU16(out, static_cast<uint16_t>(lastColumn + 1));
-        PutU16(out, 0);
-        r.End();
-    }
-
-    for (int32_t blockStart = 1; blockStart <= cells.LastRow(); blockStart += kRowsPerBlock) {
-        const int32_t blockEnd = std::min(cells.LastRow(), blockStart + kRowsPerBlock - 1);
+// The ROW records and cell records of the rows from `from` to `to`, a block of 32 rows at a time;
+// `from` begins a block.
+void PutRowBlocks(const SheetCells& cells, const Usage& usage, int32_t from, int32_t to,
+                  Bytes& out) {
+    for (int32_t blockStart = from; blockStart <= to; blockStart += kRowsPerBlock) {
+        const int32_t blockEnd = std::min(to, blockStart + kRowsPerBlock - 1);
         for (int32_t row = blockStart; row <= blockEnd; ++row) {
             const auto rowCells = cells.Row(row);
             const auto first = std::find_if(rowCells.begin(), rowCells.end(), IsWritten);
@@ -522,6 +488,81 @@ void WriteSheet(const WorksheetModel& sheet, bool firstSheet, const Usage& usage
             }
         }
     }
+}
+
+// The rows' blocks, made a stretch of rows at a time on as many threads as the workbook may use
+// and put in order: the same bytes whatever the threads.
+void PutRows(const SheetCells& cells, const Usage& usage, unsigned threads, Bytes& out) {
+    constexpr int32_t kStretch = 64 * kRowsPerBlock;
+    const int32_t last = cells.LastRow();
+    if (threads <= 1 || last <= kStretch) {
+        PutRowBlocks(cells, usage, 1, last, out);
+        return;
+    }
+    std::deque<std::future<Bytes>> pending;
+    const auto putOldest = [&] {
+        const Bytes made = pending.front().get();
+        pending.pop_front();
+        out.insert(out.end(), made.begin(), made.end());
+    };
+    for (int32_t from = 1; from <= last; from += kStretch) {
+        while (pending.size() >= threads) {
+            putOldest();
+        }
+        const int32_t to = std::min(last, from + kStretch - 1);
+        pending.push_back(std::async(std::launch::async, [&cells, &usage, from, to] {
+            Bytes made;
+            PutRowBlocks(cells, usage, from, to, made);
+            return made;
+        }));
+    }
+    while (!pending.empty()) {
+        putOldest();
+    }
+}
+
+// The first sheet is the one selected and shown when the workbook opens.
+void WriteSheet(const WorksheetModel& sheet, bool firstSheet, const Usage& usage, unsigned threads,
+                Bytes& out) {
+    const SheetCells& cells = sheet.cells;
+    PutBof(out, 0x0010);
+    PutSimple(out, kDefColWidth, {8});
+    for (const auto& [column, width] : cells.ColumnWidths()) {
+        if (column > 256) {
+            break;
+        }
+        const auto c = static_cast<uint16_t>(column - 1);
+        const uint16_t coldx = Biff8ColumnWidth(width);
+        PutSimple(out, kColInfo, {c, c, coldx, kDefaultCellXf, 0x0006, 0});
+    }
+
+    int32_t firstRow = 0, lastRow = -1, firstColumn = std::numeric_limits<int32_t>::max(),
+            lastColumn = -1;
+    for (int32_t row = 1; row <= cells.LastRow(); ++row) {
+        const auto rowCells = cells.Row(row);
+        for (std::size_t c = 0; c < rowCells.size(); ++c) {
+            if (IsWritten(rowCells[c])) {
+                if (lastRow < 0) {
+                    firstRow = row - 1;
+                }
+                lastRow = row - 1;
+                firstColumn = std::min(firstColumn, static_cast<int32_t>(c));
+                lastColumn = std::max(lastColumn, static_cast<int32_t>(c));
+            }
+        }
+    }
+    {
+        RecordWriter r(out);
+        r.Begin(kDimensions);
+        PutU32(out, lastRow < 0 ? 0 : static_cast<uint32_t>(firstRow));
+        PutU32(out, static_cast<uint32_t>(lastRow + 1));
+        PutU16(out, static_cast<uint16_t>(lastRow < 0 ? 0 : firstColumn));
+        PutU16(out, static_cast<uint16_t>(lastColumn + 1));
+        PutU16(out, 0);
+        r.End();
+    }
+
+    PutRows(cells, usage, threads, out);
 
     // Grid lines, headings, zeros, the automatic grid colour and outline symbols; the first
     // sheet also selected and shown.
@@ -544,7 +585,7 @@ Bytes Biff8WorkbookStream(const WorkbookModel& book) {
     const std::vector<std::size_t> positions = GlobalsWriter(book, usage, out).Write();
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {
         PatchU32(out, positions[s], static_cast<uint32_t>(out.size()));
-        WriteSheet(book.sheets[s], s == 0, usage, out);
+        WriteSheet(book.sheets[s], s == 0, usage, book.deflateThreads, out);
     }
     return out;
 }

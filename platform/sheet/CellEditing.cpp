@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <vector>
 
 namespace tarnwick::sheet {
 
@@ -186,16 +188,38 @@ void AutoFitColumn(WorkbookModel& book, std::size_t sheet, int32_t column) {
             widest = spooled->second;
         }
     }
-    for (int32_t row = 1; row <= cells.LastRow(); ++row) {
-        const auto rowCells = cells.Row(row);
-        if (column > static_cast<int32_t>(rowCells.size())) {
-            continue;
+    const auto widestOf = [&](int32_t from, int32_t to) {
+        double found = -1;
+        for (int32_t row = from; row <= to; ++row) {
+            const auto rowCells = cells.Row(row);
+            if (column > static_cast<int32_t>(rowCells.size())) {
+                continue;
+            }
+            const Cell& cell = rowCells[column - 1];
+            if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
+                continue;
+            }
+            found = std::max(found, ShownCellWidth(book, cells, cell));
         }
-        const Cell& cell = rowCells[column - 1];
-        if (cell.kind == CellKind::Absent || cell.kind == CellKind::Blank) {
-            continue;
-        }
-        widest = std::max(widest, ShownCellWidth(book, cells, cell));
+        return found;
+    };
+    widest = std::max(widest, widestOf(1, 1));
+    // The held rows in stretches on the workbook's threads: measuring the shown text of every
+    // cell of a long column is the most of fitting it, and the widest is the same in any order.
+    const int32_t first = std::max(2, cells.FirstHeldRow());
+    const int32_t rows = cells.LastRow() - first + 1;
+    constexpr int32_t kLeastStretch = 8192;
+    const auto stretches = static_cast<int32_t>(
+        std::clamp<int64_t>(rows / kLeastStretch, 1, std::max(book.deflateThreads, 1u)));
+    std::vector<std::future<double>> measured;
+    for (int32_t k = 1; k < stretches; ++k) {
+        const int32_t from = first + static_cast<int32_t>(int64_t{rows} * k / stretches);
+        const int32_t to = first + static_cast<int32_t>(int64_t{rows} * (k + 1) / stretches) - 1;
+        measured.push_back(std::async(std::launch::async, widestOf, from, to));
+    }
+    widest = std::max(widest, widestOf(first, first + rows / stretches - 1));
+    for (auto& stretch : measured) {
+        widest = std::max(widest, stretch.get());
     }
     cells.SetColumnWidth(column, widest < 0 ? std::nullopt
                                             : std::optional<double>(FittedColumnWidth(widest)));

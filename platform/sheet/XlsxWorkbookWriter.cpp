@@ -1,10 +1,14 @@
 #include "platform/sheet/XlsxWorkbookWriter.h"
 
 #include "platform/sheet/DeflatePieces.h"
+#include "platform/sheet/RowWindow.h"
 #include "platform/sheet/XlsxSheetXml.h"
 #include "platform/sheet/XlsxStyles.h"
 #include "platform/sheet/ZipWriter.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,67 @@ struct HeldPieces {
     }
 };
 
+// The held rows from `from` to `to` as XML deflated in pieces, the sheet's tail after them when
+// they are its last.
+std::vector<DeflatedPiece> DeflateRows(const WorkbookModel& book, const SheetCells& cells,
+                                       int32_t from, int32_t to, bool last) {
+    std::vector<DeflatedPiece> pieces;
+    std::string text;
+    text.reserve(PieceDeflater::kPieceSize + PieceDeflater::kPieceSize / 8);
+    for (int32_t row = from; row <= to; ++row) {
+        AppendRowXml(text, book, cells, row, cells.Row(row));
+        if (text.size() >= PieceDeflater::kPieceSize) {
+            pieces.push_back(DeflatePiece(text));
+            text.clear();
+        }
+    }
+    if (last) {
+        text += kSheetXmlTail;
+    }
+    if (!text.empty()) {
+        pieces.push_back(DeflatePiece(text));
+    }
+    return pieces;
+}
+
+// The rows the sheet holds after row 1, and its tail: made into XML and deflated a batch of rows
+// at a time on as many threads as the workbook may use, handed to the sink in order. The batches
+// are the same whatever the threads, and so are the bytes.
+void DeflateHeldRows(const WorkbookModel& book, const SheetCells& cells,
+                     const PieceDeflater::Sink& sink) {
+    const unsigned threads = std::max(book.deflateThreads, 1u);
+    std::deque<std::future<std::vector<DeflatedPiece>>> pending;
+    const auto deliver = [&](std::vector<DeflatedPiece> pieces) {
+        for (auto& piece : pieces) {
+            sink(std::move(piece));
+        }
+    };
+    const int32_t last = cells.LastRow();
+    for (int32_t from = std::max(2, cells.FirstHeldRow());; from += kSpoolBatch) {
+        const int32_t to = std::min(last, from + kSpoolBatch - 1);
+        const bool final = to >= last;
+        if (threads == 1) {
+            deliver(DeflateRows(book, cells, from, to, final));
+        } else {
+            // Nothing changes the workbook while it is saved: the batches only read it.
+            while (pending.size() >= threads) {
+                deliver(pending.front().get());
+                pending.pop_front();
+            }
+            pending.push_back(std::async(std::launch::async, [&book, &cells, from, to, final] {
+                return DeflateRows(book, cells, from, to, final);
+            }));
+        }
+        if (final) {
+            break;
+        }
+    }
+    while (!pending.empty()) {
+        deliver(pending.front().get());
+        pending.pop_front();
+    }
+}
+
 void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index,
                 FreshStarts* freshStarts) {
     const WorksheetModel& sheet = book.sheets[index];
@@ -108,15 +173,7 @@ void WriteSheet(ZipWriter& zip, const WorkbookModel& book, std::size_t index,
         deflater.Drain();
     }
     HeldPieces rest;
-    {
-        PieceDeflater deflater(book.deflateThreads, rest.Sink());
-        for (int32_t row = std::max(2, cells.FirstHeldRow()); row <= cells.LastRow(); ++row) {
-            AppendRowXml(deflater.Text(), book, cells, row, cells.Row(row));
-            deflater.Cut();
-        }
-        deflater.Text() += kSheetXmlTail;
-        deflater.Drain();
-    }
+    DeflateHeldRows(book, cells, rest.Sink());
     DeflatedTotal total = head.total;
     if (sheet.spool) {
         sheet.spool->Drain();

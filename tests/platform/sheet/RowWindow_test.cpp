@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <utility>
 
 namespace tarnwick::sheet {
 namespace {
@@ -161,16 +162,21 @@ TEST(RowWindow, FinishedSheetsGoOutWholeOnceTheWorkbookIsPastTheXlsRows) {
         << sheets.substr(sheets.size() - 300);
 }
 
+// Past the .xls rows, and within them, where the save makes every row's XML or records.
 TEST(RowWindow, TheFileIsTheSameOnAnyNumberOfThreads) {
     TempFolder folder;
-    std::string files[2];
-    for (unsigned threads : {1u, 4u}) {
-        auto app = CreateSheetApplication({}, SheetSettings{threads});
-        auto book = Fill(*app, 2, kRows);
-        files[threads == 1 ? 0 : 1] = folder.File(std::to_string(threads) + ".xlsx");
-        ASSERT_EQ(Save(*book, files[threads == 1 ? 0 : 1]), "saved");
+    const std::pair<int32_t, const char*> sheets[] = {
+        {kRows, ".xlsx"}, {60000, ".xlsx"}, {60000, ".xls"}};
+    for (const auto& [rows, extension] : sheets) {
+        std::string files[2];
+        for (unsigned threads : {1u, 4u}) {
+            auto app = CreateSheetApplication({}, SheetSettings{threads});
+            auto book = Fill(*app, 2, rows);
+            files[threads == 1 ? 0 : 1] = folder.File(std::to_string(threads) + extension);
+            ASSERT_EQ(Save(*book, files[threads == 1 ? 0 : 1]), "saved");
+        }
+        EXPECT_TRUE(ReadFile(files[0]) == ReadFile(files[1])) << rows << " rows, " << extension;
     }
-    EXPECT_TRUE(ReadFile(files[0]) == ReadFile(files[1]));
 }
 
 // A size limit reached while the spooled rows are copied into the file.
