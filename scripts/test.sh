@@ -4,9 +4,9 @@
 # builds the suite again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer and
 # runs it once more: the end-to-end tests then run the sanitized executable. Warnings are errors
 # in every build but the last: ThreadSanitizer over the export's workers, the feature loop's tests,
-# the end-to-end runs on several threads and runs at once in one process. SKIP_PACKAGES=1 or
-# SKIP_SANITIZERS=1 leave a stage out. Each suite run fails when it leaves anything in its own
-# temporary folder.
+# the end-to-end runs on several threads, runs at once in one process and a workbook's threads.
+# SKIP_PACKAGES=1 or SKIP_SANITIZERS=1 leave a stage out. Each suite run fails when it leaves
+# anything in its own temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --full
@@ -65,8 +65,8 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
         -DTARNWICK_WERROR=OFF -DTARNWICK_BUILD_TESTS=ON \
         -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$tsan" -j "$jobs" --target export_feature_run_tests tarnwick2xl \
-        reliability_end_to_end_tests platform_run_context_tests cli_run_tests
+        reliability_end_to_end_tests platform_run_context_tests cli_run_tests RowWindow_test
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
         run_suite --test-dir "$tsan" --output-on-failure -j "$jobs" --timeout "$timeout" \
-        -R 'FeatureRunTest|ParallelExport|RunContext|CliRun'
+        -R 'FeatureRunTest|ParallelExport|RunContext|CliRun|RowWindow'
 fi
