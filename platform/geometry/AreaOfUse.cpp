@@ -112,9 +112,18 @@ size_t AreaOfUse::CountOutside(const PointZM* vertices, size_t count) {
         proj_errno_reset(toLongitudeLatitude_);
         lonLat = scratch_.data();
     }
+    // Most vertices lie plainly inside: four comparisons, without branches, settle those; the
+    // others take the whole test (a longitude past a turn, an area across the antimeridian).
+    const bool plain = west_ <= east_;
     size_t outside = 0;
     for (size_t i = 0; i < count; ++i) {
-        outside += Holds(lonLat[i].X, lonLat[i].Y) ? 0 : 1;
+        const double lon = lonLat[i].X;
+        const double lat = lonLat[i].Y;
+        const bool inside =
+            plain & (lat >= south_) & (lat <= north_) & (lon >= west_) & (lon <= east_);
+        if (!inside) {
+            outside += Holds(lon, lat) ? 0 : 1;
+        }
     }
     if (scratch_.capacity() > (size_t{1} << 20)) {
         std::vector<PointZM>().swap(scratch_);

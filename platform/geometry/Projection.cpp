@@ -215,22 +215,29 @@ bool ProjectVertices(PointZM* vertices, size_t count, bool z,
     backup.assign(vertices, vertices + count);
 
     constexpr size_t stride = sizeof(PointZM);
+    // The error is reset only once set: the calls cost as much as projecting a point. One left
+    // set by another call on this thread's context only sends the shape the slow way below,
+    // which finds every vertex sound.
+    const auto complained = [](PJ* p) {
+        if (proj_errno(p) == 0) {
+            return false;
+        }
+        proj_errno_reset(p);
+        return true;
+    };
     bool failed = false;
     // Through Z a unit conversion also turns a negative zero positive: Z takes every step.
     if (PJ* lean = z ? nullptr : operation->lean.pj.get()) {
         Scale(vertices, count, operation->lean.before);
-        proj_errno_reset(lean);
         proj_trans_generic(lean, PJ_FWD, &vertices->X, stride, count, &vertices->Y, stride, count,
                            nullptr, 0, 0, nullptr, 0, 0);
-        failed = proj_errno(lean) != 0;
-        proj_errno_reset(lean);
+        failed = complained(lean);
         Scale(vertices, count, operation->lean.after);
     } else {
-        proj_errno_reset(pj);
         proj_trans_generic(pj, PJ_FWD, &vertices->X, stride, count, &vertices->Y, stride, count,
                            z ? &vertices->Z : nullptr, z ? stride : 0, z ? count : 0, nullptr, 0,
                            0);
-        failed = proj_errno(pj) != 0;
+        failed = complained(pj);
     }
     size_t bad = count;
     for (size_t i = 0; i < count; ++i) {
