@@ -47,6 +47,7 @@ tests=(
     time                                      # /usr/bin/time: wall, CPU and peak memory in bench/export.sh
     postgresql-15-postgis-3                   # a PostGIS server the source tests start of their own
     strace                                    # the bytes an export reads from its source, in the tests
+    clang-format                              # the format check holds every source to .clang-format
 )
 
 packages=("${light[@]}")

@@ -5,6 +5,7 @@
 #include "hosts/desktop/SaveFolder.h"
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
+#include "hosts/qtview/ExportDialogView.h"
 #include "platform/NoticesAtRunEnd.h"
 #include "platform/console/ConsoleCommonDialog.h"
 #include "platform/gdal/GdalConfigOptions.h"
@@ -42,12 +43,11 @@ DesktopSession::~DesktopSession() {
 int DesktopSession::Start() {
     // Before anything is opened: some are read once, when GDAL's drivers are registered.
     gdal::SetConfigOptions(options_.config);
-    PlatformServices services =
-        qt::MakeQtPlatform({.sheetEvents = {.saved = [open = hooks_.openWorkbook](
-                                                         const std::string& path) { open(path); }},
-                            .saveFolder = [this] {
-                                return window_ ? DataFolder(window_->Datasets()) : std::string();
-                            }});
+    PlatformServices services = qt::MakeQtPlatform(
+        {.sheetEvents = {.saved =
+                             [open = hooks_.openWorkbook](const std::string& path) { open(path); }},
+         .saveFolder = [this] { return window_ ? DataFolder(window_->Datasets()) : std::string(); },
+         .formViews = qt::MakeExportDialogView});
     services.exportThreads = posix::AvailableCores();
     services.extraMeasures.ellipsoidal = options_.geodesic;
     services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;

@@ -3,6 +3,7 @@
 #include "command/Identity.h"
 #include "hosts/qgis/ProjectInputs.h"
 #include "hosts/qgis/QgisRecorder.h"
+#include "hosts/qtview/ExportDialogView.h"
 #include "platform/NoticesAtRunEnd.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtText.h"
@@ -17,7 +18,8 @@ namespace tarnwick::qgis {
 PlatformServices MakeQgisPlatform(QgsMessageBar* bar, QgsProject& project) {
     // The Save As dialog opens in the project's folder; an unsaved project has none.
     PlatformServices services = qt::MakeQtPlatform(
-        {.saveFolder = [] { return QgsProject::instance()->absolutePath().toStdString(); }});
+        {.saveFolder = [] { return QgsProject::instance()->absolutePath().toStdString(); },
+         .formViews = qt::MakeExportDialogView});
     auto recorder = std::make_shared<QgisRecorder>(bar);
     services.createCallStackRecorder = [recorder] { return recorder; };
     services.fileSystem = std::make_shared<ProjectInputsGuard>(services.fileSystem, project);

@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ObjectIdName.h"
 #include "platform/gdal/GdalErrorCollector.h"
+#include "platform/gdal/GdalTypeCodes.h"
 
 #include <cpl_string.h>
 #include <ogr_feature.h>

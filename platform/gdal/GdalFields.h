@@ -5,7 +5,7 @@
 
 #include "platform/DescribedField.h"
 #include "platform/IFeatureClass.h"
-#include "platform/gdal/GdalTypeCodes.h"
+#include "platform/gdal/GdalValueKind.h"
 
 #include <cstdint>
 #include <memory>

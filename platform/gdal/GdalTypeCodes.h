@@ -3,15 +3,14 @@
 // Types the dialog does not list get codes above 6: binary fields kBlob, every other OGR type
 // (time of day, lists) kXML, and their values are OGR's text for them.
 
+#include "platform/gdal/GdalValueKind.h"
+
 #include <cstdint>
 #include <ogr_core.h>
 
 class OGRFieldDefn;
 
 namespace tarnwick::gdal {
-
-// How a value is read from OGR's field storage.
-enum class ValueKind : uint8_t { ObjectId, Int16, Int32, Int64, Float, Double, Text, Date, Other };
 
 struct FieldTypeCode {
     int32_t type;

@@ -13,7 +13,7 @@ namespace tarnwick::qt {
 
 PlatformServices MakeQtPlatform(const QtPlatformOptions& options) {
     PlatformServices services;
-    services.windowSystem = std::make_shared<QtWindowSystem>();
+    services.windowSystem = std::make_shared<QtWindowSystem>(options.formViews);
     services.messageBox = std::make_shared<QtMessageBox>();
     services.beep = std::make_shared<QtBeep>();
     services.screen = std::make_shared<QtScreen>();

@@ -1,10 +1,11 @@
 #pragma once
-// The platform services of a Qt desktop: the Qt window system with the export dialog's view,
+// The platform services of a Qt desktop: the Qt window system with the forms' views,
 // message boxes, beep, wait cursor, Save As dialog and recorder, with the POSIX file system, the
 // locale's regional settings and the spreadsheet stand-in.
 
 #include "platform/Platform.h"
 #include "platform/RegionalSettings.h"
+#include "platform/qt/FormView.h"
 #include "platform/sheet/SheetApplication.h"
 
 #include <functional>
@@ -23,6 +24,8 @@ struct QtPlatformOptions {
     std::string reportLogPath{};
     // The folder the Save As dialog opens in, asked each time; none, or "", leaves it to Qt.
     std::function<std::string()> saveFolder{};
+    // The windows of the forms; without it, no form has one.
+    FormViewMaker formViews{};
 };
 
 // windowSystem is a QtWindowSystem, for the host to register its main window with. Each form

@@ -1,9 +1,7 @@
 #include "platform/qt/QtWindowSystem.h"
 
-#include "dialog/FrmExportDialog.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/qt/ExportDialogView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,17 +26,18 @@ void CentreOnScreen(QWidget& window) {
 
 } // namespace
 
-QtWindowSystem::QtWindowSystem() : context_(std::make_unique<QObject>()) {}
+QtWindowSystem::QtWindowSystem(FormViewMaker makeView)
+    : makeView_(std::move(makeView)), context_(std::make_unique<QObject>()) {}
 
 QtWindowSystem::~QtWindowSystem() = default;
 
 WindowHandle QtWindowSystem::CreateFormWindow(IForm& form) {
-    auto* dialog = dynamic_cast<FrmExportDialog*>(&form);
-    if (dialog == nullptr) {
+    FormView* view = makeView_ ? makeView_(form) : nullptr;
+    if (view == nullptr) {
         Raise(errors::kTypeMismatch, kSource,
               std::string(errors::kTypeMismatchText) + ": no window is known for this form");
     }
-    return Add(new ExportDialogView(*dialog), false);
+    return Add(view, false);
 }
 
 WindowHandle QtWindowSystem::RegisterWindow(QWidget* window) {
@@ -118,7 +117,7 @@ void QtWindowSystem::DestroyFormWindow(WindowHandle window) {
     }
     QPointer<QWidget> widget = entry->widget;
     windows_.erase(window);
-    if (auto* view = dynamic_cast<ExportDialogView*>(widget.data())) {
+    if (auto* view = dynamic_cast<FormView*>(widget.data())) {
         view->Detach();
     }
     // Deleted later, as the window may be closing from inside one of its own handlers.

@@ -1,9 +1,10 @@
 #pragma once
-// The window system over Qt: the export dialog's window is an ExportDialogView, and a window
-// made the owner of another (GWL_HWNDPARENT) becomes its Qt parent, so that the owned window
-// stays in front of it. A host registers its main window to give it a handle.
+// The window system over Qt: a form's window is the view the host's maker makes of it, and a
+// window made the owner of another (GWL_HWNDPARENT) becomes its Qt parent, so that the owned
+// window stays in front of it. A host registers its main window to give it a handle.
 
 #include "platform/IWindowSystem.h"
+#include "platform/qt/FormView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,10 +16,10 @@ namespace tarnwick::qt {
 
 class QtWindowSystem final : public IWindowSystem {
 public:
-    QtWindowSystem();
+    explicit QtWindowSystem(FormViewMaker makeView = {});
     ~QtWindowSystem() override;
 
-    // Only the export dialog has a view; another form raises error 13.
+    // A form the maker makes no view of raises error 13.
     WindowHandle CreateFormWindow(IForm& form) override;
     // Returns the value the index held before: 0 at first and for an unknown window. For
     // GWL_HWNDPARENT, the window of that handle (or none for 0) becomes the owner.
@@ -45,6 +46,7 @@ private:
     WindowHandle Add(QWidget* widget, bool centred);
     Entry* Find(WindowHandle window);
 
+    FormViewMaker makeView_;
     std::map<WindowHandle, Entry> windows_;
     WindowHandle next_ = 0x1000;
     // The context of the connections that forget deleted widgets; they go with it.

@@ -2,7 +2,7 @@
 #include "dialog/FrmExportDialog.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/ScriptedChoice.h"
-#include "platform/qt/ExportDialogView.h"
+#include "hosts/qtview/ExportDialogView.h"
 #include "tests/hosts/desktop/DesktopTestData.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ScopedEnv.h"

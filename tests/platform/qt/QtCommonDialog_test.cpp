@@ -1,5 +1,5 @@
 #include "platform/qt/QtCommonDialog.h"
-#include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/hosts/qtview/DialogWindowFixture.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "platform/TextLines.h"
 #include "platform/qt/QtRecorder.h"
-#include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/hosts/qtview/DialogWindowFixture.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/qt/QtWindowSystem.h"
-#include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/hosts/qtview/DialogWindowFixture.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/TwipsGeometry.h"
+#include "hosts/qtview/TwipsGeometry.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "platform/qt/ExportDialogView.h"
+#include "hosts/qtview/ExportDialogView.h"
 
 #include "command/Identity.h"
 #include "command/Mod_PublicFunctions.h"
 #include "errors/CaughtError.h"
-#include "platform/qt/CaptionFit.h"
+#include "hosts/qtview/CaptionFit.h"
+#include "hosts/qtview/TwipsGeometry.h"
 #include "platform/qt/QtText.h"
-#include "platform/qt/TwipsGeometry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -129,7 +129,7 @@ void ShowUnexpected(const std::string& description) {
 } // namespace
 
 ExportDialogView::ExportDialogView(FrmExportDialog& form)
-    : QDialog(nullptr, kDialogFlags), form_(form) {
+    : FormView(nullptr, kDialogFlags), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FrmExportDialog"));
     setWindowTitle(ToQString(kExportDialogCaption));
@@ -365,6 +365,11 @@ void ExportDialogView::closeEvent(QCloseEvent* event) {
         form_.WindowClosed();
     }
     event->accept();
+}
+
+FormView* MakeExportDialogView(IForm& form) {
+    auto* dialog = dynamic_cast<FrmExportDialog*>(&form);
+    return dialog != nullptr ? new ExportDialogView(*dialog) : nullptr;
 }
 
 void ExportDialogView::reject() {

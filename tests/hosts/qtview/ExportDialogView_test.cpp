@@ -1,7 +1,7 @@
+#include "hosts/qtview/CaptionFit.h"
+#include "hosts/qtview/ExportDialogView.h"
 #include "platform/memory/MemoryFeatureClass.h"
-#include "platform/qt/CaptionFit.h"
-#include "platform/qt/ExportDialogView.h"
-#include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/hosts/qtview/DialogWindowFixture.h"
 #include "tests/support/FixedShape.h"
 
 #include <QButtonGroup>

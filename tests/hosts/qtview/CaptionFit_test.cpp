@@ -2,9 +2,9 @@
 // these under the machine's fonts and again under two font set-ups of their own (one family
 // each, through FONTCONFIG_FILE), so that a wider font than the form was designed for shows.
 
+#include "hosts/qtview/CaptionFit.h"
 #include "platform/memory/MemoryFeatureClass.h"
-#include "platform/qt/CaptionFit.h"
-#include "tests/platform/qt/DialogWindowFixture.h"
+#include "tests/hosts/qtview/DialogWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>

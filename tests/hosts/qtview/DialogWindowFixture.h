@@ -6,12 +6,12 @@
 #include "command/Mod_PublicFunctions.h"
 #include "dialog/FrmExportDialog.h"
 #include "errors/ErrorHandling.h"
+#include "hosts/qtview/ExportDialogView.h"
 #include "platform/memory/MemoryMap.h"
-#include "platform/qt/ExportDialogView.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtWindowSystem.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,8 +33,9 @@ inline void DeleteClosedWindows() {
 class DialogWindowFixture : public ::testing::Test {
 protected:
     DialogWindowFixture() {
-        services = qt::MakeQtPlatform(
-            {.regionalSettings = RegionalSettings{}, .reportLogPath = folder.Path("reports.log")});
+        services = qt::MakeQtPlatform({.regionalSettings = RegionalSettings{},
+                                       .reportLogPath = folder.Path("reports.log"),
+                                       .formViews = qt::MakeExportDialogView});
         services.messageBox = messages;
         services.createCommonDialog = [this] { return saveAs; };
         services.createCallStackRecorder = [this] { return recorder; };

@@ -1,4 +1,4 @@
-#include "platform/qt/CaptionFit.h"
+#include "hosts/qtview/CaptionFit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

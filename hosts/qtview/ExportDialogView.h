@@ -5,6 +5,7 @@
 // decides nothing itself: after each change the form makes, it shows the form again.
 
 #include "dialog/FrmExportDialog.h"
+#include "platform/qt/FormView.h"
 
 #include <QDialog>
 #include <QSizeF>
@@ -17,7 +18,7 @@ class QPushButton;
 
 namespace tarnwick::qt {
 
-class ExportDialogView final : public QDialog {
+class ExportDialogView final : public FormView {
 public:
     explicit ExportDialogView(FrmExportDialog& form);
     // A view deleted while still following its form (its owner went away) tells the form.
@@ -29,7 +30,7 @@ public:
     // The widget that shows the control, or none for a control of another form.
     QWidget* WidgetOf(const Control& control) const;
     // Stops following the form, so that closing the window tells the form nothing.
-    void Detach();
+    void Detach() override;
     bool Attached() const { return attached_; }
     // Shows every control as the form holds it now.
     void Refresh();
@@ -58,5 +59,8 @@ private:
     QPushButton* cancel_ = nullptr;
     QSizeF scale_{1.0, 1.0};
 };
+
+// The view of the export dialog; none for another form. What a host gives the Qt window system.
+FormView* MakeExportDialogView(IForm& form);
 
 } // namespace tarnwick::qt
