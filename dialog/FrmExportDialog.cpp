@@ -321,6 +321,7 @@ void FrmExportDialog::ClickExportOption(int index) {
 }
 
 void FrmExportDialog::CmdExport_Click() {
+    lastResult_.reset();
     for (size_t i = 0; i < opExport.size() && i < writers_.size(); ++i) {
         if (opExport[i].value) {
             writers_[i](*this);

@@ -68,7 +68,7 @@ public:
     ExportRequest RequestFromControls(const std::string& format) const;
     // What a writer's export gave: a run that the save-target prompt ended clears CurrentLayer.
     void ExportEnded(ExportResult result);
-    // The result of the last export, none before the first.
+    // The result of the last Export clicked, none when it ran no writer.
     const std::optional<ExportResult>& LastResult() const { return lastResult_; }
 
     // The writers Export dispatches to, one an option of opExport; a test may put its own in

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QStatusBar>
-#include <algorithm>
 #include <iostream>
 
 namespace tarnwick::desktop {
@@ -113,13 +112,11 @@ int DesktopSession::ExportAsScripted() {
     if (!ExportDialogExists() || !ExportDialogInstance().CurrentLayer) {
         return kExitUsage; // the layer was not chosen, as standard error says
     }
-    const size_t boxesBefore = scriptedBoxes_->Shown().size();
-    ExportDialogInstance().CmdExport_Click();
-    const auto& boxes = scriptedBoxes_->Shown();
-    const bool refused =
-        std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
-                    [](const auto& box) { return (box.buttons & 7) != msgbox::kYesNo; });
-    return scriptedReports_->Reported() || refused ? kExitFailed : kExitDone;
+    FrmExportDialog& dialog = ExportDialogInstance();
+    dialog.CmdExport_Click();
+    // The export says how it went; its boxes and its report told the user why on standard error.
+    const auto& result = dialog.LastResult();
+    return result && result->Done() ? kExitDone : kExitFailed;
 }
 
 int RunDesktop(const DesktopOptions& options, DesktopHooks hooks) {

@@ -43,8 +43,8 @@ public:
     int Start();
     // Exists once Start has begun.
     DesktopMainWindow* MainWindow() { return window_.get(); }
-    // With exportTo, after Start: clicks Export as the user would. kExitDone when the file was
-    // written, kExitFailed when a report or a box told why not.
+    // With exportTo, after Start: clicks Export as the user would. kExitDone when the export's
+    // result says its file was written, kExitFailed when it was refused or failed.
     int ExportAsScripted();
 
 private:
