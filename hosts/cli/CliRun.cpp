@@ -16,7 +16,6 @@
 #include "platform/console/TerminalStream.h"
 #include "platform/gdal/CoordinateColumns.h"
 #include "platform/gdal/GdalConfigOptions.h"
-#include "platform/gdal/GdalFeatureLayer.h"
 #include "platform/gdal/GdalMapDocument.h"
 #include "platform/gdal/ProtectedDatasets.h"
 #include "platform/geometry/EllipsoidalMeasureService.h"
@@ -91,8 +90,8 @@ void RefuseUnfitReference(const CliOptions& options, IMap& map) {
 
 // For a table without shapes whose columns look like coordinates, what would make them points.
 std::string CoordinateColumnsHint(const MapLayer& entry) {
-    auto* layer = dynamic_cast<gdal::GdalFeatureLayer*>(entry.featureLayer.get());
-    const std::string options = layer != nullptr ? gdal::CoordinateColumnsOptions(*layer) : "";
+    const std::string options =
+        entry.featureLayer ? gdal::CoordinateColumnsOptions(*entry.featureLayer) : "";
     return options.empty()
                ? ""
                : "; the columns of '" + entry.name + "' look like coordinates: " + options +

@@ -4,7 +4,7 @@
 #include "platform/IFeatureCursor.h"
 #include "platform/IGeometry.h"
 #include "platform/QuotedName.h"
-#include "platform/gdal/GdalFeatureClass.h"
+#include "platform/gdal/ListedCount.h"
 #include "platform/geometry/SameReference.h"
 
 namespace tarnwick::cli {
@@ -125,9 +125,7 @@ void PrintMap(IMap& map, std::ostream& out) {
         }
         line += std::string("  ") + KindName(KindOfShapeType(featureClass->ShapeType()));
         // A listing reads what it must to count, as GDAL's tools do; an export does not.
-        auto* gdalClass = dynamic_cast<gdal::GdalFeatureClass*>(featureClass.get());
-        const int64_t count =
-            gdalClass != nullptr ? gdalClass->CountWhere("") : featureClass->FeatureCount(nullptr);
+        const int64_t count = gdal::ListedCount(*featureClass);
         if (count >= 0) {
             line += "  " + std::to_string(count) + (count == 1 ? " feature" : " features");
         }

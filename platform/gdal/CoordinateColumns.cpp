@@ -51,7 +51,12 @@ std::string Number(const std::string& column, int32_t type) {
 
 } // namespace
 
-std::string CoordinateColumnsOptions(GdalFeatureLayer& layer) {
+std::string CoordinateColumnsOptions(IFeatureLayer& featureLayer) {
+    auto* gdalLayer = dynamic_cast<GdalFeatureLayer*>(&featureLayer);
+    if (gdalLayer == nullptr) {
+        return "";
+    }
+    GdalFeatureLayer& layer = *gdalLayer;
     auto fields = layer.FeatureClass()->Fields();
     auto find = [&](const char* wanted, std::string& name, int32_t& type) {
         for (int32_t i = 0; i < fields->FieldCount(); ++i) {
