@@ -6,6 +6,7 @@
 #include "hosts/desktop/ScriptedChoice.h"
 #include "hosts/desktop/WorkbookOpener.h"
 #include "hosts/qtview/ExportDialogView.h"
+#include "platform/Error.h"
 #include "platform/NoticesAtRunEnd.h"
 #include "platform/console/ConsoleCommonDialog.h"
 #include "platform/gdal/GdalConfigOptions.h"
@@ -24,6 +25,16 @@ namespace tarnwick::desktop {
 namespace {
 
 constexpr int32_t kCritical = 16;
+
+// A map whose reference cannot give --geodesic's measures would leave their columns empty in
+// every row of every export: refused as the map is opened, with the reason.
+void RefuseUnfitReference(gdal::GdalMapDocument& document) {
+    try {
+        geometry::MakeEllipsoidalMeasures(document.FocusMap()->SpatialReference());
+    } catch (const Error& error) {
+        Raise(error.Number(), error.Source(), "--geodesic is refused: " + error.Description());
+    }
+}
 
 } // namespace
 
@@ -79,9 +90,12 @@ int DesktopSession::Start() {
     context_.services = services;
 
     window_ = std::make_unique<DesktopMainWindow>(
-        *windows,
-        [srs = options_.srs, source = options_.source](const std::vector<std::string>& datasets) {
+        *windows, [srs = options_.srs, source = options_.source,
+                   geodesic = options_.geodesic](const std::vector<std::string>& datasets) {
             auto document = gdal::OpenDatasets(datasets, srs, source);
+            if (geodesic) {
+                RefuseUnfitReference(*document);
+            }
             // Opened anew at each reload, perhaps from other files: protect those.
             gdal::ProtectDatasetFiles(datasets, document->DatasetFiles());
             return document;

@@ -28,6 +28,8 @@ QgisFeatureClass::QgisFeatureClass(QgsVectorLayer& layer)
     info->shapeType = ShapeTypeOf(layer.wkbType());
     info->fields = std::make_shared<QgisFields>(layer);
     info->spatialReference = ReferenceOf(layer.crs(), "layer '" + info->layerName + "'");
+    info->readOneByOne = layer.dataProvider() != nullptr &&
+                         layer.dataProvider()->storageType() == QStringLiteral("ESRI Shapefile");
     info_ = std::move(info);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/gdal/GdalErrorCollector.h"
 #include "platform/qgis/QgisFeature.h"
 #include "platform/qgis/QgisSource.h"
 
@@ -74,6 +75,24 @@ std::shared_ptr<QgisFeatureCursor> QgisFeatureCursor::Ids(std::shared_ptr<const 
     return cursor;
 }
 
+bool QgisFeatureCursor::ReadWatched(QgsFeatureIterator& iterator, QgsFeature& feature) {
+    // QGIS's OGR provider reads through GDAL on this thread: GDAL's word that a stored shape
+    // could not read (the provider gives the feature no shape) is taken here.
+    gdal::GdalErrorCollector said(gdal::GdalErrorCollector::Debug::Caught);
+    const bool read = iterator.nextFeature(feature);
+    if (said.ReadADamagedShape()) {
+        Raise(errors::kMapDataError, kQgisSource,
+              read && info_->readOneByOne
+                  ? "Cannot read the shape of feature " + std::to_string(feature.id()) + " of " +
+                        info_->Describe() + ": " + said.Message()
+                  : "Cannot read every shape of " + info_->Describe() +
+                        ": GDAL said, while it read the features up to feature " +
+                        (read ? std::to_string(feature.id()) : std::string("the last")) + ": " +
+                        said.Message());
+    }
+    return read;
+}
+
 bool QgisFeatureCursor::NextFromIds(QgsFeature& feature) {
     const std::vector<QgsFeatureId>& ids = *ids_;
     while (nextId_ < ids.size()) {
@@ -85,7 +104,7 @@ bool QgisFeatureCursor::NextFromIds(QgsFeature& feature) {
                 wanted.insert(ids[i]);
             }
             QgsFeatureIterator it = source_->getFeatures(QgsFeatureRequest().setFilterFids(wanted));
-            for (QgsFeature read; it.nextFeature(read);) {
+            for (QgsFeature read; ReadWatched(it, read);) {
                 batch_.emplace(read.id(), read);
             }
         }
@@ -117,7 +136,7 @@ bool QgisFeatureCursor::Passes(const QgsFeature& feature) {
 std::shared_ptr<IFeature> QgisFeatureCursor::NextFeature() {
     QgsFeature feature;
     for (;;) {
-        const bool read = ids_ ? NextFromIds(feature) : iterator_.nextFeature(feature);
+        const bool read = ids_ ? NextFromIds(feature) : ReadWatched(iterator_, feature);
         if (!read) {
             iterator_.close();
             return nullptr;

@@ -39,11 +39,15 @@ public:
                       QgsExpressionContext context);
     ~QgisFeatureCursor() override;
 
-    // A filter QGIS cannot evaluate raises kMapDataError naming the layer and the feature.
+    // A filter QGIS cannot evaluate, or a shape GDAL could not read, raises kMapDataError naming
+    // the layer and the feature.
     std::shared_ptr<IFeature> NextFeature() override;
 
 private:
     bool NextFromIds(QgsFeature& feature);
+    // Reads the iterator's next feature; raises kMapDataError with GDAL's words when GDAL says
+    // a stored shape could not be read, naming the feature where it read that one alone.
+    bool ReadWatched(QgsFeatureIterator& iterator, QgsFeature& feature);
     bool Passes(const QgsFeature& feature);
 
     std::shared_ptr<const QgisLayerInfo> info_;

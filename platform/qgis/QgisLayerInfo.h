@@ -18,6 +18,9 @@ struct QgisLayerInfo {
     int32_t shapeType = 0;
     std::shared_ptr<ISpatialReference> spatialReference;
     std::shared_ptr<QgisFields> fields;
+    // Whether GDAL reads the layer's features one at a time, so that what it says while a
+    // feature is read is said of that feature: a shapefile through QGIS's OGR provider.
+    bool readOneByOne = false;
 
     // "layer 'roads' (/data/map.gpkg|layername=roads)", for messages.
     std::string Describe() const {

@@ -51,7 +51,9 @@ ALLOWED.update({
     "platform/gdal": ["platform", "platform/excel", "platform/geometry", "platform/posix",
                       "platform/libpq"],
     "platform/qt": ["platform", "platform/excel", "platform/posix", "platform/sheet"],
-    "platform/qgis": ["platform", "platform/excel", "platform/geometry"],
+    # QGIS's OGR provider reads through GDAL on the caller's thread: GDAL's word on a shape it
+    # could not read is taken by platform/gdal's error collector.
+    "platform/qgis": ["platform", "platform/excel", "platform/geometry", "platform/gdal"],
     # The hosts: the system's code, the platform, and what they share.
     "hosts/options": ["platform", "platform/gdal"],
     "hosts/qtview": ["command", "dialog", "module", "form", "errors", "platform",

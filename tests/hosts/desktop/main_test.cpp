@@ -131,6 +131,42 @@ TEST(DesktopExecutable, TakesGdalsOptionsForTheDatasetsItOpens) {
     EXPECT_EQ(rows, "['ID'] [1.0]\n");
 }
 
+// A shape GDAL could not read fails the scripted export, naming the feature, with status 1; the
+// earlier file stays.
+TEST(DesktopExecutable, ADamagedShapeFailsTheScriptedExportNamingTheFeature) {
+    tarnwick::testing::ScratchFolder folder;
+    const std::string data = folder.Write("shapes.geojson", R"({"type":"FeatureCollection",
+"features":[{"type":"Feature","properties":{"n":0},"geometry":{"type":"Point","coordinates":[5,45]}},
+{"type":"Feature","properties":{"n":1},"geometry":{"type":"Point","coordinates":[5]}}]})");
+    const std::string out = folder.Write("shapes.txt", "earlier");
+    const Outcome failed = RunDesktopExecutable(data + " --choose-layer shapes --export-to " + out);
+    EXPECT_EQ(failed.status, kExitFailed);
+    EXPECT_NE(failed.err.find("feature 1 of layer 'shapes' of '" + data + "'"), std::string::npos)
+        << failed.err;
+    EXPECT_NE(failed.err.find("Invalid coord dimension"), std::string::npos) << failed.err;
+    std::ifstream kept(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+}
+
+// A map reference that cannot give --geodesic's measures is refused before the map is shown,
+// with the reason and status 2.
+TEST(DesktopExecutable, AReferenceWithoutAnInverseIsRefusedForGeodesicMeasures) {
+    tarnwick::testing::ScratchFolder folder;
+    const std::string data = folder.Write("wells.geojson", R"({"type":"FeatureCollection",
+"features":[{"type":"Feature","properties":{"depth":12},"geometry":{"type":"Point",
+"coordinates":[5,45]}}]})");
+    const Outcome refused = RunDesktopExecutable(
+        data + " --srs '+proj=bacon +datum=WGS84' --geodesic --choose-layer wells --export-to " +
+        folder.Path("wells.txt"));
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_NE(refused.err.find("tarnwick2xl-desktop: --geodesic is refused: Ellipsoidal measures "
+                               "need every vertex in longitude and latitude: "
+                               "'+proj=bacon +datum=WGS84' has no inverse"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("wells.txt")));
+}
+
 // A workbook of 60,000 points takes long enough to save that the signal comes while its
 // temporary file is there; made once for the cases.
 class InterruptedExport : public ::testing::TestWithParam<int> {

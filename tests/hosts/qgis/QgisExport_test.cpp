@@ -5,6 +5,7 @@
 #include "HostFixture.h"
 #include "QgisTestData.h"
 #include "dialog/FrmExportDialog.h"
+#include "platform/geometry/EllipsoidalMeasureService.h"
 
 #include <QUrl>
 #include <cmath>
@@ -249,6 +250,59 @@ TEST_F(QgisProjectExport, SaveAsOntoAFileOfAnyLayerFailsAndLeavesItAsItWas) {
         after[name] = Bytes(folder.Path(name));
     }
     EXPECT_TRUE(after == before) << "every file is as it was, and no other is there";
+}
+
+// A shapefile record whose shape type is damaged: QGIS gives the feature no shape and GDAL says
+// why only in a debug message. The export fails naming the feature and GDAL's words on the
+// message bar, and the earlier file stays as it was.
+TEST_F(QgisProjectExport, ADamagedShapeFailsTheExportNamingItAndKeepsTheEarlierFile) {
+    const std::string shp = folder.Path("damaged.shp");
+    RunTool("ogr2ogr",
+            {"-q", "-f", "ESRI Shapefile", shp, gpkg, "parcels", "-nlt", "MULTIPOLYGON"});
+    {
+        // The second record's offset in the .shx (16-bit words, big-endian); its shape type
+        // follows the record's 8-byte header, little-endian.
+        const std::string shx = Bytes(folder.Path("damaged.shx"));
+        uint32_t words = 0;
+        for (int i = 0; i < 4; ++i) {
+            words = words << 8 | static_cast<unsigned char>(shx[108 + i]);
+        }
+        std::fstream file(shp, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(words) * 2 + 8);
+        file.put(99).put(0).put(0).put(0);
+    }
+    project->addMapLayer(OgrLayer(shp, "damaged", "damaged").release());
+    ProcessEvents();
+    const std::string out = folder.Write("damaged.txt", "earlier\r\n");
+    layerText = "damaged";
+    messageBar->clearWidgets();
+    Export({"Text", 2, "txt", false}, out);
+    QgsMessageBarItem* item = messageBar->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->level(), Qgis::MessageLevel::Critical);
+    const std::string said = item->text().toStdString();
+    EXPECT_NE(said.find("feature 1 of layer 'damaged'"), std::string::npos) << said;
+    EXPECT_NE(said.find("Unsupported shape type"), std::string::npos) << said;
+    EXPECT_EQ(Bytes(out), "earlier\r\n");
+}
+
+// Ellipsoidal measures over a project reference whose projection has no inverse would be empty
+// in every row: the export ends before its first feature with the reason on the message bar, and
+// the earlier file stays as it was.
+TEST_F(QgisProjectExport, EllipsoidalMeasuresOverAReferenceWithoutAnInverseAreRefused) {
+    project->setCrs(QgsCoordinateReferenceSystem::fromProj("+proj=bacon +datum=WGS84"));
+    ASSERT_TRUE(project->crs().isValid());
+    CurrentRunContext().services.extraMeasures.ellipsoidal = true;
+    CurrentRunContext().services.createEllipsoidalMeasures = geometry::MakeEllipsoidalMeasures;
+    const std::string out = folder.Write("parcels.txt", "earlier\r\n");
+    messageBar->clearWidgets();
+    Export({"Text", 2, "txt", false}, out);
+    QgsMessageBarItem* item = messageBar->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->level(), Qgis::MessageLevel::Critical);
+    EXPECT_NE(item->text().toStdString().find("has no inverse"), std::string::npos)
+        << item->text().toStdString();
+    EXPECT_EQ(Bytes(out), "earlier\r\n");
 }
 
 // A layer named after its connection is listed, chosen and exported under its name masked.
