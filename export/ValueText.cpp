@@ -87,6 +87,16 @@ public:
     }
     // Zeros before a non-negative value up to the width; a negative value as it is.
     void Padded(int32_t value, int width) {
+        // A date's usual pieces: a day, a month, an hour in one pair of digits, a year in two.
+        if (width == 2 && value >= 0 && value < 100) {
+            Pair(static_cast<uint32_t>(value));
+            return;
+        }
+        if (width == 4 && value >= 1000 && value < 10000) {
+            Pair(static_cast<uint32_t>(value) / 100);
+            Pair(static_cast<uint32_t>(value) % 100);
+            return;
+        }
         if (value < 0) {
             Integer(value);
             return;
@@ -96,6 +106,11 @@ public:
         Digits(magnitude, count < width ? width : count);
     }
     int Room() const { return kCapacity - length_; }
+    void Pair(uint32_t value) {
+        text_[length_] = kDigitPairs[2 * value];
+        text_[length_ + 1] = kDigitPairs[2 * value + 1];
+        length_ += 2;
+    }
     void AppendTo(std::string& out) {
         out.append(text_, static_cast<size_t>(length_));
         length_ = 0;
@@ -268,10 +283,12 @@ bool IsMidnight(const Date& date) {
 // user's, and only the C locales are installed anyway. Unknown directives stay as written.
 void PutDateFormatted(TextBuffer& text, std::string& out, const Date& date,
                       std::string_view format) {
-    // A directive writes at most a sign and ten digits.
+    // A directive writes at most a sign and ten digits; a short format fits whole, and the room
+    // is looked at once.
     constexpr int kLongestPiece = 12;
+    const bool fits = format.size() * kLongestPiece <= static_cast<size_t>(text.Room());
     for (size_t i = 0; i < format.size(); ++i) {
-        if (text.Room() < kLongestPiece) {
+        if (!fits && text.Room() < kLongestPiece) {
             text.AppendTo(out);
         }
         if (format[i] != '%' || i + 1 == format.size()) {
