@@ -81,30 +81,58 @@ void RunOnThisThread(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWrit
     lines.SpillTo(output, kSpillBytes);
     const std::unique_ptr<FeaturePieces> pieces = writer.NewPieces();
     int64_t done = 0;
-    // The feature given back at each step, so that the map model may fill it again.
-    for (auto feature = cursor.NextFeature(); feature;
-         feature = cursor.NextFeatureReusing(std::move(feature))) {
-        lines.Clear();
-        if (pieces) {
-            pieces->Clear();
-        }
-        try {
-            ReadFeature(*feature, plan, record);
-        } catch (...) {
-            writer.Put(record, lines, 0, 0, false);
-            throw;
-        }
-        writer.FormatInto(plan, record, lines, pieces.get());
-        if (output != nullptr) {
+    // A writer that only writes lines has several features' lines written in one call, once they
+    // fill the spill's bytes, as a worker's batch is; those held are written before a failure or
+    // a cancel ends the run, and at its end: the same bytes, in the same order.
+    const auto writeHeld = [&] {
+        if (output != nullptr && lines.Count() > 0) {
             output->WriteLines(lines.Text(0, lines.Count()), lines.Count());
-        } else {
-            writer.Put(record, lines, 0, lines.Count(), true);
-            if (pieces) {
-                writer.PutPieces(*pieces);
-            }
+            lines.Clear();
         }
-        FeatureDone(plan, record, ++done);
+    };
+    try {
+        // The feature given back at each step, so that the map model may fill it again.
+        for (auto feature = cursor.NextFeature(); feature;
+             feature = cursor.NextFeatureReusing(std::move(feature))) {
+            if (output == nullptr) {
+                lines.Clear();
+            }
+            if (pieces) {
+                pieces->Clear();
+            }
+            try {
+                ReadFeature(*feature, plan, record);
+            } catch (...) {
+                writeHeld();
+                writer.Put(record, lines, 0, 0, false);
+                throw;
+            }
+            const size_t before = lines.Count();
+            const size_t spills = lines.Spills();
+            try {
+                writer.FormatInto(plan, record, lines, pieces.get());
+            } catch (...) {
+                // The lines before this feature's, unless a spill wrote them with its first;
+                // nothing of its own.
+                if (output != nullptr && before > 0 && lines.Spills() == spills) {
+                    output->WriteLines(lines.Text(0, before), before);
+                }
+                lines.Clear();
+                throw;
+            }
+            if (output == nullptr) {
+                writer.Put(record, lines, 0, lines.Count(), true);
+                if (pieces) {
+                    writer.PutPieces(*pieces);
+                }
+            }
+            FeatureDone(plan, record, ++done);
+        }
+    } catch (...) {
+        writeHeld();
+        throw;
     }
+    writeHeld();
 }
 
 // Consecutive features: read by the calling thread (features) or by the worker (a range), then

@@ -38,6 +38,8 @@ public:
         spillBytes_ = bytes;
     }
     size_t Count() const { return ends_.size(); }
+    // How many times the lines were written out by the spill.
+    size_t Spills() const { return spills_; }
     // Without its CR LF.
     std::string_view Line(size_t index) const {
         const size_t begin = Begin(index);
@@ -61,12 +63,14 @@ private:
     void Spill() {
         spill_->WriteLines(Text(0, Count()), Count());
         Clear();
+        ++spills_;
     }
 
     std::string text_;
     std::vector<size_t> ends_; // after each line's CR LF
     ITextOutput* spill_ = nullptr;
     size_t spillBytes_ = 0;
+    size_t spills_ = 0;
 };
 
 // What a writer makes of a batch of features besides their lines, on the worker that formats

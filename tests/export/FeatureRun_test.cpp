@@ -30,6 +30,8 @@ struct RunCase {
     // A feature before the failing one holds more vertices than a batch keeps the lines of: its
     // lines are written a few megabytes at a time, by its worker in its batch's turn.
     bool manyVertices = false;
+    // The cursor fails as it would hand out the failing feature, instead of its shape.
+    bool cursorFailing = false;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -37,7 +39,8 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     static const char* const kinds[] = {"Points", "Lines", "Polygons"};
     *os << writers[static_cast<int>(c.writer)] << kinds[static_cast<int>(c.kind)]
         << (c.vertices ? "WithVertices" : "") << (c.failing ? "FailingInTheMiddle" : "")
-        << (c.manyVertices ? "AfterAFeatureOfManyVertices" : "");
+        << (c.manyVertices ? "AfterAFeatureOfManyVertices" : "")
+        << (c.cursorFailing ? "AtTheCursor" : "");
 }
 
 // More features than a few batches hold, so that several workers take part.
@@ -86,7 +89,7 @@ protected:
                 }
                 shape = FixedPolyline({0, 0, 0, 0, many});
             }
-            if (c.failing && i == kFailing) {
+            if (c.failing && !c.cursorFailing && i == kFailing) {
                 shape = []() -> std::shared_ptr<IGeometry> {
                     Raise(errors::kMapDataError, "Map", "The map has no shape for feature 777");
                 };
@@ -94,6 +97,9 @@ protected:
             const FieldValue name =
                 i % 10 == 0 ? FieldValue(Null{}) : FieldValue("n\xc3\xa9<" + std::to_string(i));
             layer->Data()->AddFeature({int32_t{i}, name, i / 64.0}, shape);
+        }
+        if (c.cursorFailing) {
+            layer->Data()->FailAtFeature(kFailing);
         }
         Tick(dialog.ChkArea);
         Tick(dialog.ChkPerimeter);
@@ -201,6 +207,7 @@ std::vector<RunCase> AllCases() {
                 }
             }
         }
+        cases.push_back({writer, LayerKind::Point, false, true, false, true});
     }
     return cases;
 }
