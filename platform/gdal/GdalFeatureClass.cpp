@@ -9,6 +9,7 @@
 #include "platform/gdal/GdalTypeCodes.h"
 
 #include <ogrsf_frmts.h>
+#include <optional>
 
 namespace tarnwick::gdal {
 
@@ -207,8 +208,87 @@ void GdalFeatureClass::CheckWhere(const std::string& where) {
           "The filter '" + where + "' is not valid for " + info_->Describe() + ": " + reason);
 }
 
+namespace {
+
+// PostGIS's name of a geometry type ("MULTIPOLYGON", "POINTM") as the kind it is read as.
+int32_t KindOfTypeName(std::string name) {
+    if (!name.empty() && name.back() == 'M') {
+        name.pop_back(); // measured
+    }
+    for (const char* point : {"POINT", "MULTIPOINT"}) {
+        if (name == point) {
+            return geometry_type::kPoint;
+        }
+    }
+    for (const char* line :
+         {"LINESTRING", "MULTILINESTRING", "CIRCULARSTRING", "COMPOUNDCURVE", "MULTICURVE"}) {
+        if (name == line) {
+            return geometry_type::kPolyline;
+        }
+    }
+    for (const char* polygon : {"POLYGON", "MULTIPOLYGON", "CURVEPOLYGON", "MULTISURFACE"}) {
+        if (name == polygon) {
+            return geometry_type::kPolygon;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<GdalFeatureClass::Kinds>
+GdalFeatureClass::KindsCountedByTheServer(GDALDataset& dataset, OGRLayer& layer) const {
+    // GDAL would read every row through the connection to find them; the server counts them
+    // where they are.
+    if (info_->driver != "PostgreSQL" || !info_->sql.empty() || info_->spatialFilter ||
+        info_->geometryField >= layer.GetLayerDefn()->GetGeomFieldCount()) {
+        return std::nullopt;
+    }
+    std::string table = info_->ogrName.substr(0, info_->ogrName.find('('));
+    const size_t dot = table.find('.');
+    table = dot == std::string::npos ? QuotedIdentifier(table)
+                                     : QuotedIdentifier(table.substr(0, dot)) + "." +
+                                           QuotedIdentifier(table.substr(dot + 1));
+    const std::string column = QuotedIdentifier(
+        layer.GetLayerDefn()->GetGeomFieldDefn(info_->geometryField)->GetNameRef());
+    const std::string sql = "SELECT GeometryType(" + column +
+                            "::geometry) AS kind, COUNT(*) AS n FROM " + table + " GROUP BY 1";
+    GdalErrorCollector errors;
+    OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (result == nullptr) {
+        return std::nullopt;
+    }
+    Kinds kinds;
+    for (OgrFeaturePtr row(result->GetNextFeature()); row; row.reset(result->GetNextFeature())) {
+        const std::string name = row->IsFieldSetAndNotNull(0) ? row->GetFieldAsString(0) : "";
+        const int64_t count = row->GetFieldAsInteger64(1);
+        switch (KindOfTypeName(name)) {
+        case geometry_type::kPoint:
+            kinds.points += count;
+            kinds.multipoints = kinds.multipoints || name.rfind("MULTIPOINT", 0) == 0;
+            break;
+        case geometry_type::kPolyline:
+            kinds.lines += count;
+            break;
+        case geometry_type::kPolygon:
+            kinds.polygons += count;
+            break;
+        default:
+            kinds.others += count;
+        }
+    }
+    dataset.ReleaseResultSet(result);
+    if (errors.Failed()) {
+        return std::nullopt;
+    }
+    return kinds;
+}
+
 GdalFeatureClass::Kinds GdalFeatureClass::ReadKinds() {
     GdalLayerReaders::Lease lease = readers_->Acquire("");
+    if (auto counted = KindsCountedByTheServer(*lease.Dataset(), lease.Layer())) {
+        return *counted;
+    }
     GdalErrorCollector errors;
     int entries = 0;
     OGRGeometryTypeCounter* counted =

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ public:
 
 private:
     int64_t BlockRangeCount(int64_t featuresPerRange);
+    std::optional<Kinds> KindsCountedByTheServer(GDALDataset& dataset, OGRLayer& layer) const;
 
     std::shared_ptr<const GdalLayerInfo> info_;
     std::shared_ptr<GdalLayerReaders> readers_;

@@ -24,11 +24,18 @@ public:
         try {
             server->Load(kParcels, "parcels", "-lco FID=fid -preserve_fid");
             // Each parcel's outline and its centre, in two columns of their own.
-            server->Sql("CREATE TABLE twogeom AS SELECT fid, code, geom AS outline, "
-                        "ST_Centroid(geom)::geometry(Point, 4326) AS centre FROM parcels "
-                        "WHERE geom IS NOT NULL ORDER BY fid;"
-                        "ALTER TABLE twogeom ADD PRIMARY KEY (fid);"
-                        "ALTER TABLE twogeom OWNER TO analyst");
+            server->Sql(
+                "CREATE TABLE twogeom AS SELECT fid, code, geom AS outline, "
+                "ST_Centroid(geom)::geometry(Point, 4326) AS centre FROM parcels "
+                "WHERE geom IS NOT NULL ORDER BY fid;"
+                "ALTER TABLE twogeom ADD PRIMARY KEY (fid);"
+                "ALTER TABLE twogeom OWNER TO analyst;"
+                // Shapes of every kind in a column that declares none.
+                "CREATE TABLE mixedkinds (id integer PRIMARY KEY, geom geometry);"
+                "INSERT INTO mixedkinds VALUES (1, 'POINT(1 1)'), (2, 'LINESTRING(0 0,3 4)'),"
+                " (3, 'MULTIPOINT((5 5),(6 6))'), (4, 'POLYGON((0 0,4 0,4 4,0 0))'),"
+                " (5, NULL), (6, 'MULTILINESTRINGM((0 0 1,0 2 2))');"
+                "ALTER TABLE mixedkinds OWNER TO analyst");
         } catch (const std::exception& e) {
             reason = e.what();
             server.reset();
@@ -132,6 +139,20 @@ TEST_F(PostgisOptions, TheServerAppliesTheSpatialFilter) {
     EXPECT_EQ(Identifiers(ReadFile(out)),
               Db().Sql("SELECT code FROM parcels WHERE geom && "
                        "ST_MakeEnvelope(9.1005, 45.4005, 9.1020, 45.4015, 4326) ORDER BY fid"));
+}
+
+TEST_F(PostgisOptions, AColumnOfSeveralKindsIsALayerForEach) {
+    const Outcome listed = Run({Db().Connection(), "--list"});
+    ASSERT_TRUE(EndedWith(listed, {0})) << Describe(listed);
+    for (const char* line : {"\n  mixedkinds Point  (group gis)  Point  2 features\n",
+                             "\n  mixedkinds LineString  (group gis)  Polyline  2 features\n",
+                             "\n  mixedkinds Polygon  (group gis)  Polygon  1 feature\n"}) {
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << listed.out;
+    }
+    const std::string lines = ReadFile(Exported(
+        Db().Connection(), "lines.txt", {"--layer", "mixedkinds LineString", "--perimeter"}));
+    EXPECT_EQ(Identifiers(lines), "2\n6\n");
+    EXPECT_NE(lines.find("\r\n2\t5\r\n"), std::string::npos) << lines;
 }
 
 } // namespace
