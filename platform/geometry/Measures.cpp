@@ -27,17 +27,28 @@ struct RingSums {
     double y6 = 0;
 };
 
-RingSums SumRing(const PointZM* p, size_t n, double ox, double oy, double scale = 1) {
+// Unscaled, the factor of 1 is left out, which changes no double; each vertex's offsets are
+// taken once and kept for the next segment.
+template <bool Scaled>
+RingSums SumRing(const PointZM* p, size_t n, double ox, double oy, double scale) {
     RingSums s;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const double x0 = (p[i].X - ox) * scale;
-        const double y0 = (p[i].Y - oy) * scale;
-        const double x1 = (p[i + 1].X - ox) * scale;
-        const double y1 = (p[i + 1].Y - oy) * scale;
+    if (n < 2) {
+        return s;
+    }
+    const auto offset = [&](double value, double origin) {
+        return Scaled ? (value - origin) * scale : value - origin;
+    };
+    double x0 = offset(p[0].X, ox);
+    double y0 = offset(p[0].Y, oy);
+    for (size_t i = 1; i < n; ++i) {
+        const double x1 = offset(p[i].X, ox);
+        const double y1 = offset(p[i].Y, oy);
         const double cross = x0 * y1 - x1 * y0;
         s.area2 += cross;
         s.x6 += (x0 + x1) * cross;
         s.y6 += (y0 + y1) * cross;
+        x0 = x1;
+        y0 = y1;
     }
     return s;
 }
@@ -104,7 +115,8 @@ AreaAndCentroid PolygonAreaAndCentroid(const VertexBuffer& v) {
     auto sums = [&](double scale, bool withArea) {
         RingSums total;
         ForEachRingSigned(v, [&](const PointZM* p, size_t n, double sign) {
-            const RingSums s = SumRing(p, n, ox, oy, scale);
+            const RingSums s = scale == 1 ? SumRing<false>(p, n, ox, oy, scale)
+                                          : SumRing<true>(p, n, ox, oy, scale);
             if (withArea) {
                 area2 += sign * std::fabs(s.area2);
             }
