@@ -66,10 +66,12 @@ private:
 // kept until it is put out, each batch in flight holds its features' vertices, and lines and
 // polygons keep to the batch size, which holds the peak at 8 threads near 130 MiB where 1,024
 // took it to 185; without records or vertices a batch holds one line per feature, and 1,024
-// lines or polygons in a range spend 5% less CPU than 256.
+// lines or polygons in a range spend 5% less CPU than 256. Points kept as records (a workbook's
+// rows) come 1,024 to a range, which holds a million of them to .xlsx at 8 threads near 134 MiB
+// where 2,048 took it to 153, for the same CPU.
 int64_t RangeFeatures(const ExportPlan& plan, bool keepsRecords) {
     if (plan.kind == LayerKind::Point) {
-        return plan.vertices ? 1024 : 2048;
+        return plan.vertices || keepsRecords ? 1024 : 2048;
     }
     return keepsRecords || plan.vertices ? 256 : 1024;
 }
