@@ -249,9 +249,10 @@ for layer in polygons points lines; do
             fi
             oneWall[$layer.$out.$lines]=${best[one]}
             manyWall[$layer.$out.$lines]=${best[many]}
-            [ -z "$expected" ] && ! awk -v p="${peakOf[one]}" 'BEGIN { exit !(p < 100) }' &&
+            # Memory stays within bounds however the run ends, a refused one included.
+            ! awk -v p="${peakOf[one]}" 'BEGIN { exit !(p < 100) }' &&
                 misses+=("1 thread's peak ${peakOf[one]} MiB, over 100 MB")
-            [ -z "$expected" ] && ! awk -v p="${peakOf[many]}" 'BEGIN { exit !(p < 150) }' &&
+            ! awk -v p="${peakOf[many]}" 'BEGIN { exit !(p < 150) }' &&
                 misses+=("$threads threads' peak ${peakOf[many]} MiB, over 150 MB")
             note="met${expected:+ ($expected)}"
             if [ ${#misses[@]} -gt 0 ]; then

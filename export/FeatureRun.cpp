@@ -68,10 +68,15 @@ private:
 // took it to 185; without records or vertices a batch holds one line per feature, and 1,024
 // lines or polygons in a range spend 5% less CPU than 256. Points kept as records (a workbook's
 // rows) come 1,024 to a range, which holds a million of them to .xlsx at 8 threads near 134 MiB
-// where 2,048 took it to 153, for the same CPU.
+// where 2,048 took it to 153, for the same CPU. A workbook's lines and polygons with their
+// vertices come 64 to a range: each vertex is a row of cells in its batch's block, and 256 lines
+// of 100 vertices took the peak at 8 threads to 206 MiB (124 with 64, for 2% more CPU).
 int64_t RangeFeatures(const ExportPlan& plan, bool keepsRecords) {
     if (plan.kind == LayerKind::Point) {
         return plan.vertices || keepsRecords ? 1024 : 2048;
+    }
+    if (keepsRecords && plan.vertices) {
+        return 64;
     }
     return keepsRecords || plan.vertices ? 256 : 1024;
 }
@@ -535,7 +540,9 @@ class ParallelRun {
 public:
     ParallelRun(IFeatureCursor& cursor, const ExportPlan& plan, FeatureWriter& writer)
         : cursor_(cursor), plan_(plan), writer_(writer),
-          maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2) {}
+          maxInFlight_(kBatchesPerWorker * static_cast<size_t>(plan.threads) + 2),
+          batchFeatures_(static_cast<size_t>(std::min<int64_t>(
+              kBatchFeatures, RangeFeatures(plan, writer.LinesOutput() == nullptr)))) {}
     ParallelRun(const ParallelRun&) = delete;
     ParallelRun& operator=(const ParallelRun&) = delete;
 
@@ -572,7 +579,7 @@ private:
         idle_.pop_back();
         batch->Reset();
         try {
-            while (batch->featureCount < kBatchFeatures) {
+            while (batch->featureCount < batchFeatures_) {
                 if (batch->features.size() == batch->featureCount) {
                     batch->features.emplace_back();
                 }
@@ -601,6 +608,8 @@ private:
     const ExportPlan& plan_;
     FeatureWriter& writer_;
     const size_t maxInFlight_;
+    // A range's features where it holds fewer: a workbook's vertex rows.
+    const size_t batchFeatures_;
     Turns turns_; // outlives the workers
     int64_t filled_ = 0;
     bool inputDone_ = false;
