@@ -373,6 +373,9 @@ void OutputFile::PlaceTemporary() {
         }
     }
     registration_.Forget();
+    // Still holding the signals: one that came during the rename is held for a run that finishes,
+    // not taken as coming before the file was in its place.
+    OutputPlaced();
     writing_ = final_;
 }
 
