@@ -72,7 +72,7 @@ INI
 
 status=0
 TARNWICK_CHECK_DIR="$work/out" TARNWICK_CHECK_DATA="$work/data" TARNWICK_SCREENSHOT="$work/out/qgis-dialog.png" \
-    timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" \
+    timeout 150 bash "$root/scripts/with-xvfb.sh" -s "-screen 0 1280x800x24" \
     qgis --profiles-path "$work/profiles" --nologo --noversioncheck \
     --project "$work/sample.qgs" --code "$root/scripts/qgis/drive_export.py" \
     >"$work/qgis.log" 2>&1 || status=$?

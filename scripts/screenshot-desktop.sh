@@ -20,7 +20,7 @@ if [ ! -x "$host" ]; then
     echo "  cmake --build $build --target tarnwick2xl-desktop" >&2
     exit 1
 fi
-for tool in xvfb-run import ogr2ogr; do
+for tool in Xvfb import ogr2ogr; do
     command -v "$tool" >/dev/null || {
         echo "screenshot-desktop: $tool is missing; run scripts/install-deps.sh --full" >&2
         exit 1
@@ -71,6 +71,6 @@ EOF
 chmod +x "$work/capture.sh"
 
 mkdir -p "$(dirname "$output")"
-XDG_RUNTIME_DIR=$work xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" \
+XDG_RUNTIME_DIR=$work bash "$root/scripts/with-xvfb.sh" -s "-screen 0 800x600x24 -dpi 96" \
     "$work/capture.sh" "$output" "$delay" "$host" "$layer" "${datasets[@]}"
 echo "$output"

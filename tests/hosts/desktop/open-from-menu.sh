@@ -6,6 +6,7 @@
 #   open-from-menu.sh HOST SAMPLE.gpkg
 set -euo pipefail
 host=$1 sample=$2
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 work=$(mktemp -d)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -20,36 +21,47 @@ cat >"$work/play.sh" <<'PLAY'
 #!/usr/bin/env bash
 set -euo pipefail
 host=$1 sample=$2 work=$3
-wait_for() { # wait_for NAME: the id of the first window whose title matches, within 20 s
-    timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1
+wait_for() { # wait_for NAME [SECONDS]: the id of the first window whose title matches
+    timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" | head -1
+}
+# choose WINDOW NAME KEY...: with WINDOW focused, the keys open the window titled NAME. On a
+# loaded machine a key can reach the window before its menu bar is ready: the menu is closed and
+# the keys given again, a few times, before the test gives up.
+choose() {
+    local window=$1 name=$2 found
+    shift 2
+    for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$window"
+        sleep 0.5
+        for key in "$@"; do
+            xdotool key "$key"
+            sleep 0.5
+        done
+        if found=$(wait_for "$name" 15) && [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        xdotool key Escape
+        sleep 1
+    done
+    return 1
 }
 "$host" >"$work/host.log" 2>&1 &
 echo $! >"$work/pid"
 main=$(wait_for '^tarnwick2xl-desktop$')
-xdotool windowfocus --sync "$main"
-sleep 0.5
-xdotool key alt+f
-sleep 0.5
-xdotool key o
-dialog=$(wait_for '^Open datasets$')
+dialog=$(choose "$main" '^Open datasets$' alt+f o)
 xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool type --delay 10 "$sample"
 xdotool key Return
-wait_for '^tarnwick2xl-desktop - ' >/dev/null
 main=$(wait_for '^tarnwick2xl-desktop - ')
-xdotool windowfocus --sync "$main"
-sleep 0.5
-xdotool key alt+t
-sleep 0.5
-xdotool key Return
-wait_for 'Export Features' >/dev/null
+choose "$main" 'Export Features' alt+t Return >/dev/null
 echo "the export dialog is open over $(xdotool getwindowname "$main")"
 PLAY
 chmod +x "$work/play.sh"
 
 status=0
-xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$work/play.sh" "$host" "$sample" "$work" || status=$?
+bash "$root/scripts/with-xvfb.sh" -s "-screen 0 800x600x24 -dpi 96" "$work/play.sh" "$host" "$sample" "$work" || status=$?
 pid=$(cat "$work/pid" 2>/dev/null || echo 0)
 if [ "$status" != 0 ]; then
     echo "open-from-menu: the menu did not open the dataset (status $status); the host said:" >&2
