@@ -3,6 +3,7 @@
 #include "export/text/TextStage.h"
 #include "export/workbook/WorkbookStage.h"
 #include "export/xml/XmlStage.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,13 +12,6 @@
 namespace tarnwick {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The text writer takes the place of every extension no other format lists.
 constexpr const char* kFallback = "txt";
@@ -59,7 +53,7 @@ const std::vector<ExportFormat>& ExportFormats() {
 }
 
 const ExportFormat* FindExportFormat(std::string_view name) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = AsciiLower(name);
     for (const ExportFormat& format : ExportFormats()) {
         if (wanted == format.name) {
             return &format;
@@ -74,7 +68,7 @@ const ExportFormat* FindExportFormat(std::string_view name) {
 }
 
 const ExportFormat& ExportFormatForPath(const std::string& path) {
-    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    const std::string extension = AsciiLower(std::filesystem::path(path).extension().string());
     for (const ExportFormat& format : ExportFormats()) {
         if (std::find(format.extensions.begin(), format.extensions.end(), extension) !=
             format.extensions.end()) {

@@ -1,5 +1,7 @@
 #include "platform/UpperCase.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -9,24 +11,6 @@ namespace tarnwick {
 namespace {
 
 #include "platform/UpperCaseTable.inc"
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The character at i and its length in bytes; length 0 when the bytes there are not UTF-8 (a
 // stray or missing continuation, an overlong form, a surrogate, beyond U+10FFFF).

@@ -3,6 +3,7 @@
 #include "export/ExportFormats.h"
 #include "hosts/options/GdalArguments.h"
 #include "hosts/options/OptionScanner.h"
+#include "platform/AsciiCase.h"
 #include "platform/posix/AvailableCores.h"
 
 #include <algorithm>
@@ -100,12 +101,6 @@ std::string Usage() {
 const std::string kUsage = Usage();
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // More threads than this only add handles and memory.
 constexpr int kMaxThreads = 256;
@@ -239,13 +234,13 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             options.format = format->name;
             // A workbook's file format named outright holds whatever the output's name.
-            const std::string named = Lower(value);
+            const std::string named = AsciiLower(value);
             options.workbookFormat = named == "xls"    ? WorkbookFormat::Xls
                                      : named == "xlsx" ? WorkbookFormat::Xlsx
                                                        : WorkbookFormat::ByExtension;
         } else if (name == "kind") {
             static constexpr std::string_view kKinds[] = {"point", "polyline", "polygon"};
-            const std::string kind = Lower(value);
+            const std::string kind = AsciiLower(value);
             const auto known = std::find(std::begin(kKinds), std::end(kKinds), kind);
             if (known == std::end(kKinds)) {
                 throw RefusedValue(argument.given, "point, polyline or polygon", value, kKinds);

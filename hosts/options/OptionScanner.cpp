@@ -1,18 +1,13 @@
 #include "hosts/options/OptionScanner.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace tarnwick::hostopts {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // Letters added, dropped, changed, or two neighbours swapped (optimal string alignment).
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -64,16 +59,16 @@ std::string UnknownOption(const std::string& given, std::span<const OptionSpec> 
 } // namespace
 
 std::string NearestName(std::string_view word, std::span<const std::string_view> candidates) {
-    const std::string lower = Lower(word);
+    const std::string lower = AsciiLower(word);
     if (lower.empty()) {
         return {};
     }
     std::vector<std::string_view> extending;
     for (const auto candidate : candidates) {
-        if (Lower(candidate) == lower) {
+        if (AsciiLower(candidate) == lower) {
             return std::string(candidate);
         }
-        if (Lower(candidate).starts_with(lower)) {
+        if (AsciiLower(candidate).starts_with(lower)) {
             extending.push_back(candidate);
         }
     }
@@ -86,7 +81,7 @@ std::string NearestName(std::string_view word, std::span<const std::string_view>
     size_t bestDistance = allowed + 1;
     bool tie = false;
     for (const auto candidate : candidates) {
-        const size_t distance = EditDistance(lower, Lower(candidate));
+        const size_t distance = EditDistance(lower, AsciiLower(candidate));
         if (distance < bestDistance) {
             best = candidate;
             bestDistance = distance;

@@ -1,3 +1,4 @@
+#include "platform/AsciiCase.h"
 #include "platform/SecretMask.h"
 #include "platform/gdal/GdalDataset.h"
 #include "platform/libpq/Conninfo.h"
@@ -13,15 +14,8 @@ namespace tarnwick::gdal {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool HasPrefix(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && AsciiLower(text.substr(0, prefix.size())) == prefix;
 }
 
 // "gis tables=a,b": what names the source, then the words that narrow its layers, as given.
@@ -41,7 +35,7 @@ std::string ItemValue(std::string_view text, char separator, std::string_view ke
         }
         const std::string_view item = text.substr(from, end - from);
         const size_t equals = item.find('=');
-        if (equals != std::string_view::npos && Lower(item.substr(0, equals)) == key) {
+        if (equals != std::string_view::npos && AsciiLower(item.substr(0, equals)) == key) {
             return std::string(item.substr(equals + 1));
         }
         from = end + 1;
@@ -73,7 +67,7 @@ std::string PostgresLabel(const std::string& conninfo) {
         size_t end = 0;
         std::string known;
         for (const libpq::ConninfoWord& word : libpq::ReadKeywordValues(conninfo, 0, end)) {
-            const std::string keyword = Lower(word.keyword);
+            const std::string keyword = AsciiLower(word.keyword);
             if (keyword == "tables" || keyword == "schemas") {
                 layerSet.push_back(keyword + "=" + word.value);
             } else if (libpq::IsKeyword(word.keyword)) {

@@ -1,5 +1,6 @@
 #include "platform/SecretMask.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/libpq/Conninfo.h"
 
 #include <algorithm>
@@ -19,16 +20,9 @@ bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // Over-masking a harmless value costs a little readability; missing a secret costs the secret.
 bool NamesASecret(std::string_view key) {
-    const std::string lower = Lower(key);
+    const std::string lower = AsciiLower(key);
     static constexpr std::array<std::string_view, 15> kParts = {
         "password",  "passwd",     "pwd",        "secret",     "token",
         "signature", "credential", "auth",       "apikey",     "api_key",
@@ -54,7 +48,8 @@ bool StartsAWord(std::string_view text, size_t at) {
 }
 
 bool HasPrefixAt(std::string_view text, size_t at, std::string_view prefix) {
-    return text.size() - at >= prefix.size() && Lower(text.substr(at, prefix.size())) == prefix;
+    return text.size() - at >= prefix.size() &&
+           AsciiLower(text.substr(at, prefix.size())) == prefix;
 }
 
 // A value as libpq's keyword=value form writes it: quoted, quotes and backslashes escaped.
