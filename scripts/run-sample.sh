@@ -11,7 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# As scripts/test.sh configures it, so that the test suite's build reuses what this one built.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    >/dev/null
 cmake --build build -j"$(nproc)" --target tarnwick2xl
 
 tool="$root/build/hosts/cli/tarnwick2xl"

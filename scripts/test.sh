@@ -31,9 +31,12 @@ run_suite() { # run_suite CTEST-ARGUMENT...
     return "$status"
 }
 
+# Line tables alone (-g1): backtraces and the sanitizers' reports keep their files and lines, and
+# each build takes about a quarter less time than with full debug information.
+optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 build=${BUILD_DIR:-build}
 # Every part on: a dependency missing here is an error, not a part quietly left out.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON \
+cmake -S . -B "$build" "${optimised[@]}" -DTARNWICK_WERROR=ON \
     -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_WITH_QT=ON -DTARNWICK_WITH_QGIS=ON \
     -DTARNWICK_MAN_PAGES=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -49,7 +52,7 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
     # Qt- and QGIS-free: the system's Qt and QGIS libraries are not instrumented, and their
     # caches held until exit would be reported as our leaks.
     asan=${ASAN_BUILD_DIR:-build-asan}
-    cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
+    cmake -S . -B "$asan" "${optimised[@]}" -DTARNWICK_SANITIZE=ON \
         -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_TESTS=ON \
         -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$asan" -j "$jobs"
@@ -61,7 +64,7 @@ fi
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
     tsan=${TSAN_BUILD_DIR:-build-tsan}
     # Warnings stay warnings: GCC 12's instrumentation raises false -Wmaybe-uninitialized.
-    cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE_THREADS=ON \
+    cmake -S . -B "$tsan" "${optimised[@]}" -DTARNWICK_SANITIZE_THREADS=ON \
         -DTARNWICK_WERROR=OFF -DTARNWICK_BUILD_TESTS=ON \
         -DTARNWICK_WITH_QT=OFF -DTARNWICK_WITH_QGIS=OFF >/dev/null
     cmake --build "$tsan" -j "$jobs" --target export_feature_run_tests tarnwick2xl \
