@@ -65,7 +65,7 @@ const char* const kUsageTemplate =
     "                          line 'done FEATURES ROWS' (ROWS: the rows or lines below the\n"
     "                          header; in XML, the lines inside the root element)\n"
     "  --threads N             read, project and format on N threads (default: the cores\n"
-    "                          available, at most 8); 1 runs on one thread\n"
+    "                          available, for a workbook at most 8); 1 runs on one thread\n"
     "%GDAL%"
     "  --list                  list the map's layers, kinds, feature counts and fields\n"
     "  --list-srs              list the references --srs takes by code, a code and a name a\n"
@@ -107,11 +107,11 @@ constexpr int kMaxThreads = 256;
 
 } // namespace
 
-int ExportThreads(const CliOptions& options) {
+int ExportThreads(const CliOptions& options, bool workbook) {
     if (options.threads) {
         return *options.threads;
     }
-    return std::clamp(posix::AvailableCores(), 1, kDefaultThreadLimit);
+    return std::clamp(posix::AvailableCores(), 1, workbook ? kWorkbookThreadLimit : kMaxThreads);
 }
 
 std::string FormatFromExtension(const std::string& path) {

@@ -49,7 +49,7 @@ struct CliOptions {
     bool quiet = false;
     // Progress and the figures as lines on standard error, for a program that runs this one.
     bool numericProgress = false;
-    // None: the cores available, at most kDefaultThreadLimit.
+    // None: the cores available; for a workbook at most kWorkbookThreadLimit.
     std::optional<int> threads;
     // GDAL's open options, statement, spatial filter and geometry column, as OpenDatasets takes
     // them; its configuration options, set before anything is opened.
@@ -63,10 +63,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kDefaultThreadLimit = 8;
+// A workbook's worker holds the records of its rows as well as their text: past this many
+// threads by default a workbook would pass the 150 MiB it keeps to.
+inline constexpr int kWorkbookThreadLimit = 8;
 
-// The threads an export runs on: the option, else the cores available up to the limit.
-int ExportThreads(const CliOptions& options);
+// The threads an export runs on: the option, else the cores available (for a workbook up to
+// its limit).
+int ExportThreads(const CliOptions& options, bool workbook);
 
 // Several layers, each to a worksheet or a file of its own, rather than the one layer of the
 // dialog (even when the map holds one layer only, so that names do not change with the map).

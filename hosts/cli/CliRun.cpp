@@ -246,7 +246,7 @@ ExportRequest RequestFor(const CliOptions& options, const std::shared_ptr<IMap>&
     request.target.path = options.output;
     request.target.whenExists =
         options.force ? WhenTargetExists::Replace : WhenTargetExists::Refuse;
-    request.threads = ExportThreads(options);
+    request.threads = ExportThreads(options, FormatOf(options).sheetPerLayer);
     return request;
 }
 
@@ -429,7 +429,7 @@ int ExportFromMap(const CliOptions& options, const std::shared_ptr<IMap>& map, s
         ConsolePlatform platform = MakeConsolePlatform(consoleOptions);
         platform.messageBox->SetLead("tarnwick2xl");
         platform.screen->SetNumericLines(options.numericProgress);
-        const int threads = ExportThreads(options);
+        const int threads = ExportThreads(options, FormatOf(options).sheetPerLayer);
         platform.services.createExcelApplication = [threads, &options] {
             // A workbook's parts deflate on as many threads as the export runs on.
             sheet::SheetSettings settings{static_cast<unsigned>(threads)};

@@ -116,7 +116,7 @@ class ExportPropertiesAlgorithm(QgsProcessingAlgorithm):
             self.CRS, "Map reference (by default the project's CRS)", "ProjectCrs",
             optional=True))
         threads = QgsProcessingParameterNumber(
-            self.THREADS, "Threads (by default the cores available, at most 8)",
+            self.THREADS, "Threads (by default the cores available, for a workbook at most 8)",
             QgsProcessingParameterNumber.Integer, None, True, 1, 256)
         threads.setFlags(threads.flags() | QgsProcessingParameterDefinition.FlagAdvanced)
         self.addParameter(threads)

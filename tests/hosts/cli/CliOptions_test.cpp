@@ -1,5 +1,7 @@
 #include "hosts/cli/CliOptions.h"
+#include "platform/posix/AvailableCores.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -97,12 +99,19 @@ TEST(CliOptions, SeveralLayersInTheOrderGivenOrAllOfThem) {
     EXPECT_FALSE(ExportsSeveralLayers(ParseCommandLine({"a.gpkg", "-o", "x"})));
 }
 
-TEST(CliOptions, ThreadsAreTheOptionElseTheCoresUpToTheLimit) {
-    EXPECT_EQ(ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "1"})), 1);
-    EXPECT_EQ(ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "12"})), 12);
-    const int byDefault = ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x"}));
-    EXPECT_GE(byDefault, 1);
-    EXPECT_LE(byDefault, kDefaultThreadLimit);
+TEST(CliOptions, ThreadsAreTheOptionElseTheCoresAndForAWorkbookAtMostItsLimit) {
+    for (const bool workbook : {false, true}) {
+        SCOPED_TRACE(workbook ? "workbook" : "text");
+        EXPECT_EQ(
+            ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "1"}), workbook), 1);
+        EXPECT_EQ(
+            ExportThreads(ParseCommandLine({"a.gpkg", "-o", "x", "--threads", "12"}), workbook),
+            12);
+    }
+    const auto byDefault = ParseCommandLine({"a.gpkg", "-o", "x"});
+    const int cores = posix::AvailableCores();
+    EXPECT_EQ(ExportThreads(byDefault, false), cores);
+    EXPECT_EQ(ExportThreads(byDefault, true), std::min(cores, kWorkbookThreadLimit));
 }
 
 TEST(CliOptions, TakesGdalsOptionsWhereverTheyStandAndRefusesTheirMisuse) {
