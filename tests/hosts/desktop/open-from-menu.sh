@@ -21,8 +21,20 @@ cat >"$work/play.sh" <<'PLAY'
 #!/usr/bin/env bash
 set -euo pipefail
 host=$1 sample=$2 work=$3
-wait_for() { # wait_for NAME [SECONDS]: the id of the first window whose title matches
-    timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" | head -1
+# wait_for NAME [SECONDS]: the id of the first window whose title matches. Asked again and again
+# rather than with --sync: a window that goes while xdotool looks at it (a menu, a dialog closing)
+# ends that search with a BadWindow error, which is no reason to give up.
+wait_for() {
+    local deadline=$((SECONDS + ${2:-60})) id
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
 }
 # choose WINDOW NAME KEY...: with WINDOW focused, the keys open the window titled NAME. On a
 # loaded machine a key can reach the window before its menu bar is ready: the menu is closed and
@@ -31,7 +43,7 @@ choose() {
     local window=$1 name=$2 found
     shift 2
     for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$window"
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
         sleep 0.5
         for key in "$@"; do
             xdotool key "$key"
