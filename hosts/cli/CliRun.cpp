@@ -415,6 +415,21 @@ int Finished(const CliOptions& options, const ExportResult& result,
     return kExitDone;
 }
 
+// The failure being handled, as one line and its status: a refusal of the host's own, or a
+// failure outside the export's error route (the datasets could not be opened, listed or read to
+// choose their layers and count their features). Anything else goes on up.
+int FailureOutsideTheExport(std::ostream& err) {
+    try {
+        throw;
+    } catch (const HostError& error) {
+        err << "tarnwick2xl: " << error.what() << "\n";
+        return error.Status();
+    } catch (const Error& error) {
+        err << "tarnwick2xl: " << error.Description() << "\n";
+        return kExitUsage;
+    }
+}
+
 } // namespace
 
 int ExportFromMap(const CliOptions& options, const std::shared_ptr<IMap>& map, std::ostream& err) {
@@ -456,14 +471,8 @@ int ExportFromMap(const CliOptions& options, const std::shared_ptr<IMap>& map, s
         request.progress = std::make_shared<CliProgress>(platform, severalLayers);
         const ExportResult result = Export(request, context);
         return Finished(options, result, targets, *map, err);
-    } catch (const HostError& error) {
-        err << "tarnwick2xl: " << error.what() << "\n";
-        return error.Status();
-    } catch (const Error& error) {
-        // Outside the export's error route: the datasets could not be read to choose their
-        // layers or count their features.
-        err << "tarnwick2xl: " << error.Description() << "\n";
-        return kExitUsage;
+    } catch (...) {
+        return FailureOutsideTheExport(err);
     }
 }
 
@@ -508,13 +517,8 @@ int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err) {
             RefuseOutputOverInput(options, options.output);
         }
         return ExportFromMap(options, map, err);
-    } catch (const HostError& error) {
-        err << "tarnwick2xl: " << error.what() << "\n";
-        return error.Status();
-    } catch (const Error& error) {
-        // Outside the export's error route: the datasets could not be read to list them.
-        err << "tarnwick2xl: " << error.Description() << "\n";
-        return kExitUsage;
+    } catch (...) {
+        return FailureOutsideTheExport(err);
     }
 }
 
